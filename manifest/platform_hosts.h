@@ -1,0 +1,16 @@
+#pragma once
+// The platform's hosts. They are one build setting, defined in exactly one translation unit of each
+// executable (src/main/platform_hosts.cpp for the product), so that a test build differs only there.
+#include <string_view>
+
+namespace zv::hosts {
+
+std::string_view app_host();            // the panel's host, also the sign-in API's
+std::string_view other_product_host();  // the maker's other product host
+std::string_view maker_domain();        // the maker's domain; both hosts lie under it
+
+// A PEM file of extra certificate authorities that the web views and the sign-in client trust, or empty.
+// The product trusts the system store alone.
+std::string_view extra_trusted_ca_file();
+
+}  // namespace zv::hosts

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the benchmarks need.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config ninja-build
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libsecret-1-dev libbrotli-dev brotli libidn2-dev libssl-dev
+  libgtest-dev googletest libgmock-dev libbenchmark-dev
+  xvfb xauth openbox x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
+  libcpp-httplib-dev libnss-myhostname openssl binutils-mingw-w64-x86-64 locales
+)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${packages[@]}"
