@@ -1,0 +1,40 @@
+#include "src/main/panel_address.h"
+
+#include "framework/url/url.h"
+#include "manifest/platform_hosts.h"
+
+namespace zv::shell {
+namespace {
+
+// Both sides are compared as the parser gives them: lower-case scheme, processed lower-case host.
+bool https_on_panel_host(const url::Url& address, const url::Url& panel) {
+  return address.scheme == "https" && address.host.has_value() && panel.host.has_value() &&
+         *address.host == *panel.host;
+}
+
+}  // namespace
+
+const std::string& panel_address() {
+  static const std::string address =
+      "https://" + std::string(hosts::app_host()) + "/app/velto?standalone=1&sv=1.0.0.8";
+  return address;
+}
+
+std::string start_address_for(std::optional<std::string_view> first_argument) {
+  if (!first_argument) return panel_address();
+  const auto argument = url::parse(*first_argument);
+  const auto panel = url::parse(panel_address());
+  if (!argument || !panel || !https_on_panel_host(*argument, *panel)) return panel_address();
+  return std::string(*first_argument);
+}
+
+bool is_own_page_at(std::string_view webview_label, std::optional<std::string_view> current_address) {
+  const auto panel = url::parse(panel_address());
+  if (!current_address) return false;
+  if (!panel) return false;
+  const auto current = url::parse(*current_address);
+  if (!current || !https_on_panel_host(*current, *panel)) return false;
+  return webview_label == "main";
+}
+
+}  // namespace zv::shell

@@ -1,0 +1,115 @@
+#include "src/main/boot_language.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zv::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts the recording `reg` stand-in first on PATH for the duration of one test.
+class RegProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("zv-reg-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "keys");
+    fs::create_symlink(ZV_FAKE_REG, root_ / "bin" / "reg");
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((root_ / "bin").string() + ":" + old_path_).c_str(), 1);
+    ::setenv("ZV_REG_LOG", (root_ / "log").c_str(), 1);
+    ::setenv("ZV_REG_DIR", (root_ / "keys").c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    fs::remove_all(root_);
+  }
+  // What `reg query` prints for a value of type `type` holding `data` under `key`.
+  void store(const std::string& key, const std::string& type, const std::string& data) {
+    std::string file = key;
+    for (auto& c : file)
+      if (c == '\\') c = '_';
+    std::ofstream(root_ / "keys" / file) << "\r\n" << key << "\r\n    Installer Language    " << type
+                                         << "    " << data << "\r\n\r\n";
+  }
+  std::vector<std::string> calls() const {
+    std::ifstream in(root_ / "log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path root_;
+  std::string old_path_;
+};
+
+const BootLanguageSource kShell{"Zelvi-velto", std::nullopt, "io.zelvi.desktop.velto"};
+constexpr const char* kKey = "HKCU\\Software\\zelvi\\Zelvi-velto";
+
+TEST_F(RegProbe, MapsTheInstallerLanguageByPrimaryLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1065", "fa"}, {"1033", "en"}, {"2057", "en"}, {"1025", "ar"}, {"1031", ""}, {"+1065", "fa"}};
+  for (const auto& [value, language] : cases) {
+    store(kKey, "REG_SZ", value);
+    EXPECT_EQ(probe_boot_language(kShell), language) << value;
+  }
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls().front(), "query|HKCU\\Software\\zelvi\\Zelvi-velto|/v|Installer Language|");
+}
+
+TEST_F(RegProbe, ADecimalOfAnotherLanguageEndsTheProbe) {
+  const BootLanguageSource with_publisher{"Zelvi-velto", "Acme", "io.zelvi.desktop.velto"};
+  store("HKCU\\Software\\Acme\\Zelvi-velto", "REG_SZ", "1031");
+  store(kKey, "REG_SZ", "1065");
+  EXPECT_EQ(probe_boot_language(with_publisher), "");
+  EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(RegProbe, AHexadecimalValueOrAMissingKeyTriesTheNextCandidate) {
+  const BootLanguageSource with_publisher{"Zelvi-velto", "Acme", "io.zelvi.desktop.velto"};
+  store("HKCU\\Software\\Acme\\Zelvi-velto", "REG_DWORD", "0x429");
+  store(kKey, "REG_SZ", "1025");
+  EXPECT_EQ(probe_boot_language(with_publisher), "ar");
+  EXPECT_EQ(calls().size(), 2u);
+
+  fs::remove_all(root_ / "keys");
+  fs::create_directories(root_ / "keys");
+  EXPECT_EQ(probe_boot_language(with_publisher), "");
+  EXPECT_EQ(probe_boot_language(kShell), "");
+}
+
+TEST_F(RegProbe, NoRegProgramGivesTheEmptyLanguage) {
+  ::setenv("PATH", (root_ / "nothing-here").c_str(), 1);
+  EXPECT_EQ(probe_boot_language(kShell), "");
+}
+
+TEST(BootLanguageOutput, TakesTheLastPieceAsAnUnsigned32BitDecimal) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"", std::nullopt},
+      {" \r\n\t ", std::nullopt},
+      {"x 1065", "fa"},
+      {"x 1065\xc2\xa0", "fa"},            // U+00A0 is white space
+      {"x \xe3\x80\x80" "1033", "en"},      // so is U+3000
+      {"x 4294967295", ""},                 // 0xFFFFFFFF: primary language 0x3FF
+      {"x 4294967296", std::nullopt},       // beyond 32 bits
+      {"x -1065", std::nullopt},
+      {"x ++1065", std::nullopt},
+      {"x +", std::nullopt},
+      {"x 0x429", std::nullopt},
+      {"x 10\xff" "65", std::nullopt},      // an invalid byte decodes to U+FFFD inside the piece
+      {"1065 trailing", std::nullopt},
+  };
+  for (const auto& [output, language] : cases)
+    EXPECT_EQ(boot_language_from_reg_output(output), language) << '"' << output << '"';
+}
+
+}  // namespace
+}  // namespace zv::shell
