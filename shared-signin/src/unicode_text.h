@@ -1,0 +1,15 @@
+#pragma once
+// The two Unicode facts the sign-in texts need: whether bytes are well-formed UTF-8, and trimming of
+// characters with the White_Space property from both ends.
+#include <string_view>
+
+namespace zv::signin {
+
+bool valid_utf8(std::string_view bytes) noexcept;
+
+// The text without leading and trailing White_Space characters (tab to carriage return, space, U+0085,
+// U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). Bytes that are not
+// well-formed UTF-8 count as non-space.
+std::string_view trim_white_space(std::string_view text) noexcept;
+
+}  // namespace zv::signin
