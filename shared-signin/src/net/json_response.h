@@ -1,20 +1,25 @@
 #pragma once
 // Reading the reply of a sign-in API request as JSON.
+#include <cstdint>
 #include <expected>
+#include <map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "shared-signin/src/net/http_client.h"
 #include "shared-signin/src/net/net_error.h"
+#include "shared-signin/src/secure_wipe.h"
 
 namespace zv::signin {
+
+// A JSON value whose every string, name and node is zeroed when its memory is freed: replies carry tokens.
+using SecretJson = nlohmann::basic_json<std::map, std::vector, WipedString, bool, std::int64_t,
+                                        std::uint64_t, double, WipingAllocator>;
 
 // 401 or 403: refused, body unread. 2xx: the whole body, read within the reply time-out counted afresh, as
 // exactly one JSON value (white space around it allowed); failing that: bad reply. Any other status:
 // unavailable, body unread. The reply is dropped before returning, in every case.
-std::expected<nlohmann::json, NetError> read_json_response(HttpReply reply);
-
-// Zeroes every string held in the value (members' names and values alike), for values that carried secrets.
-void wipe_json(nlohmann::json& value) noexcept;
+std::expected<SecretJson, NetError> read_json_response(HttpReply reply);
 
 }  // namespace zv::signin
