@@ -1,0 +1,154 @@
+#include "shared-signin/src/device_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "shared-signin/src/clock.h"
+#include "shared-signin/src/signin_dir.h"
+
+namespace zv::signin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPollInterval = 40ms;
+// 20 s in file-time units (100 ns); exactly 20 s is still fresh.
+constexpr std::int64_t kStaleAfter = 200'000'000;
+
+std::int64_t modified_file_time(const struct stat& st) noexcept {
+  return kUnixEpochFileTime + static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10'000'000 +
+         st.st_mtim.tv_nsec / 100;
+}
+
+bool same_file(const struct stat& a, dev_t device, ino_t inode) noexcept {
+  return a.st_dev == device && a.st_ino == inode;
+}
+
+int create_exclusive(const std::filesystem::path& path) noexcept {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void write_pid(int fd) noexcept {
+  const std::string content = std::to_string(::getpid()) + "\n";
+  // The content is informational: a short or failed write leaves the lock held all the same.
+  [[maybe_unused]] const auto written = ::write(fd, content.data(), content.size());
+}
+
+// Deletes the lock file when it is stale. Several takers may find the same stale file at once: each
+// works on it only while holding an flock on that very inode and after checking that the path still
+// names it, so exactly one of them deletes it and none deletes the fresh file another taker has made
+// meanwhile. Returns true when the stale file is gone (deleted here or by someone else), so the caller
+// tries again at once.
+bool take_over_if_stale(const std::filesystem::path& path) noexcept {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;  // vanished or unreadable: treated as fresh
+  bool gone = false;
+  struct stat held{};
+  if (::fstat(fd, &held) == 0) {
+    const std::int64_t written = modified_file_time(held);
+    const std::int64_t now = now_file_time();
+    const bool stale = written <= now && now - written > kStaleAfter;
+    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat current{};
+      if (::stat(path.c_str(), &current) != 0 || !same_file(current, held.st_dev, held.st_ino)) {
+        gone = true;  // another taker removed it first
+      } else {
+        gone = ::unlink(path.c_str()) == 0;  // one that cannot be deleted waits out the time-out
+      }
+    }
+  }
+  ::close(fd);  // also drops the flock
+  return gone;
+}
+
+}  // namespace
+
+DeviceLock::DeviceLock(std::filesystem::path path, int fd, dev_t device, ino_t inode) noexcept
+    : path_(std::move(path)), armed_(true), fd_(fd), device_(device), inode_(inode) {}
+
+DeviceLock::DeviceLock(DeviceLock&& other) noexcept
+    : path_(std::move(other.path_)),
+      armed_(std::exchange(other.armed_, false)),
+      fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_) {}
+
+DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
+  if (this != &other) {
+    release_device_lock(*this);
+    path_ = std::move(other.path_);
+    armed_ = std::exchange(other.armed_, false);
+    fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
+  }
+  return *this;
+}
+
+DeviceLock::~DeviceLock() { release_device_lock(*this); }
+
+std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& directory,
+                                                         std::chrono::milliseconds timeout) {
+  const auto path = directory / kDeviceLockName;
+  const auto start = std::chrono::steady_clock::now();
+  bool directory_made = false;
+  for (;;) {
+    const int fd = create_exclusive(path);
+    if (fd >= 0) {
+      write_pid(fd);
+      struct stat st{};
+      ::fstat(fd, &st);
+      return DeviceLock(path, fd, st.st_dev, st.st_ino);
+    }
+    const int error = errno;
+    if (error == ENOENT && !directory_made) {
+      // The directory is made on first need; when it exists already, this costs nothing.
+      std::error_code made;
+      std::filesystem::create_directories(directory, made);
+      if (made) return std::unexpected(LockError{LockError::Kind::Io, made.message()});
+      directory_made = true;
+      continue;
+    }
+    if (error != EEXIST) {
+      return std::unexpected(LockError{LockError::Kind::Io, std::strerror(error)});
+    }
+    if (take_over_if_stale(path)) continue;
+    if (std::chrono::steady_clock::now() - start >= timeout) {
+      return std::unexpected(LockError{LockError::Kind::Busy, {}});
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void release_device_lock(DeviceLock& lock) noexcept {
+  if (!lock.armed_) return;
+  lock.armed_ = false;
+  // A taker deletes a stale lock only while holding the flock of its inode; holding it here too means
+  // that between our check and our unlink nobody can replace the file.
+  int locked;
+  do {
+    locked = ::flock(lock.fd_, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) {
+    struct stat current{};
+    if (::stat(lock.path_.c_str(), &current) == 0 && same_file(current, lock.device_, lock.inode_)) {
+      ::unlink(lock.path_.c_str());
+    }
+  }
+  ::close(lock.fd_);
+  lock.fd_ = -1;
+}
+
+}  // namespace zv::signin
