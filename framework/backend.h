@@ -1,0 +1,100 @@
+#pragma once
+// The seam between the framework's core and a toolkit. The core owns the windows' records, the posted-task
+// queue, the managed state and the command bridge; a backend owns the event loop and the native windows.
+// Everything here is called on the main thread, except Backend::wake().
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/context.h"
+#include "framework/error.h"
+#include "framework/geometry.h"
+#include "framework/responder.h"
+#include "framework/window.h"
+
+namespace zv::fw {
+
+struct TrustedCertificates;
+
+// One window with its web view, as the toolkit holds it.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+
+  virtual std::expected<std::string, Error> url() = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void close() = 0;  // destroys the window; the backend then reports WindowEvent::Destroyed
+  virtual void set_focus() = 0;
+  virtual void set_size(Size inner) = 0;
+  virtual void center() = 0;
+  virtual void set_decorations(bool on) = 0;
+  virtual void set_fullscreen(bool on) = 0;
+  virtual void set_resizable(bool on) = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void set_title(const std::string& title) = 0;
+
+  virtual bool is_maximized() = 0;
+  virtual bool is_fullscreen() = 0;
+  virtual bool is_visible() = 0;
+  virtual bool is_focused() = 0;
+  virtual bool is_decorated() = 0;
+  virtual bool is_resizable() = 0;
+  virtual std::string title() = 0;
+  virtual Size inner_size() = 0;
+  virtual Size outer_size() = 0;
+  virtual Position inner_position() = 0;
+  virtual Position outer_position() = 0;
+  virtual double scale_factor() = 0;
+
+  virtual void navigate(const std::string& url) = 0;
+  virtual void eval(const std::string& script) = 0;
+  // Starts clearing all website data; `done` runs on the main thread when it has finished.
+  virtual void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) = 0;
+  virtual NativeWebView native_webview() = 0;
+};
+
+// A message that a page's script sent to the framework's channel.
+struct PageMessage {
+  std::string webview_label;
+  bool from_main_frame = false;  // established by the backend, never taken from the message itself
+  std::string body;              // the message text as the page script wrote it
+  Responder reply;               // answers the page script's pending promise
+};
+
+// What the core offers a backend.
+class BackendHost {
+ public:
+  virtual ~BackendHost() = default;
+  virtual const Context& context() const = 0;
+  virtual const std::vector<TrustedCertificates>& trusted_certificates() const = 0;
+  // The framework's own scripts for the top frame of every page, before the window's own.
+  virtual std::vector<std::string> framework_page_scripts() const = 0;
+  // Runs the tasks posted so far.
+  virtual void run_posted() = 0;
+  virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
+  virtual void page_message(PageMessage message) = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Once, from Builder::build, before anything else.
+  virtual std::expected<void, Error> start(BackendHost& host) = 0;
+  // From any thread: have the loop call BackendHost::run_posted() soon.
+  virtual void wake() = 0;
+  // Runs the loop until quit().
+  virtual void run() = 0;
+  virtual void quit() = 0;
+  // Serves the loop (nested) until `done` returns true.
+  virtual void run_until(const std::function<bool()>& done) = 0;
+
+  virtual std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) = 0;
+};
+
+}  // namespace zv::fw

@@ -1,0 +1,75 @@
+#pragma once
+// A backend without a display, for unit tests: windows are records, the event loop is a queue served on
+// the thread that called App::run(). The test helpers stand in for a user and for a page's script; call
+// them from any thread but the main one while the loop runs (or from a task on the main thread for the
+// ones that do not wait).
+#include <cstdint>
+#include <expected>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/backend.h"
+#include "framework/invoke.h"
+
+namespace zv::fw::headless {
+
+struct WindowRecord {
+  std::string label;
+  std::string address;  // the current address
+  std::string title;
+  Size inner_size;
+  std::optional<Size> min_inner_size;
+  Position position;
+  bool maximized = false;
+  bool visible = false;
+  bool focused = false;
+  bool decorations = true;
+  bool fullscreen = false;
+  bool resizable = true;
+  Icon icon;
+  std::vector<std::string> page_scripts;  // the framework's, then the window's own, in injection order
+  std::vector<std::string> evaluated;     // scripts run by eval(), in order
+  std::vector<std::string> navigations;   // addresses given to navigate(), in order
+  std::uint32_t data_clears = 0;          // clear_browsing_data() calls
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // --- test helpers --------------------------------------------------------------------------------------
+  // A snapshot of the window's record, or nothing when no such window is open.
+  std::optional<WindowRecord> window(std::string_view label);
+  // The page of `label` now shows `address` (as after a navigation).
+  std::expected<void, Error> set_address(std::string_view label, std::string address);
+  // The user closes the window (as by its close button).
+  std::expected<void, Error> close_by_user(std::string_view label);
+  // The window gains or loses the focus, as by the user.
+  std::expected<void, Error> set_focus_by_user(std::string_view label, bool focused);
+  // The top frame's page of `label` calls a command through the framework's page interface; the future
+  // holds the page's answer.
+  std::future<InvokeResult> invoke(std::string_view label, std::string name,
+                                   InvokePayload payload = nlohmann::json::object());
+  // A raw message on the framework's page channel, as a script in the top frame (or in another frame)
+  // wrote it; the future holds the channel's answer.
+  std::future<InvokeResult> post_message(std::string_view label, std::string body, bool from_main_frame);
+
+  // --- Backend -----------------------------------------------------------------------------------------
+  std::expected<void, Error> start(BackendHost& host) override;
+  void wake() override;
+  void run() override;
+  void quit() override;
+  void run_until(const std::function<bool()>& done) override;
+  std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) override;
+
+ private:
+  struct Loop;
+  class Window;
+  std::unique_ptr<Loop> loop_;
+};
+
+}  // namespace zv::fw::headless

@@ -1,0 +1,17 @@
+#pragma once
+// The framework's own local origin, from which it serves the application's embedded pages.
+#include <string>
+#include <string_view>
+
+namespace zv::fw {
+
+inline constexpr std::string_view app_scheme = "zv-app";
+inline constexpr std::string_view app_origin = "zv-app://localhost";
+
+// "index.html" or "/index.html" -> "zv-app://localhost/index.html".
+std::string app_page_address(std::string_view path);
+
+// The address is one of the local origin's pages (scheme and host compared as parsed).
+bool is_local_address(std::string_view address);
+
+}  // namespace zv::fw
