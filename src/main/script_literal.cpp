@@ -11,7 +11,7 @@ namespace {
 
 // Grapheme_Extend = Mn + Me + Other_Grapheme_Extend; these are the Other_Grapheme_Extend code points that
 // are neither marks of those two kinds nor format characters.
-constexpr std::array<std::pair<char32_t, char32_t>, 22> kOtherGraphemeExtend{{
+constexpr std::array<std::pair<char32_t, char32_t>, 23> kOtherGraphemeExtend{{
     {0x09BE, 0x09BE}, {0x09D7, 0x09D7}, {0x0B3E, 0x0B3E}, {0x0B57, 0x0B57}, {0x0BBE, 0x0BBE},
     {0x0BD7, 0x0BD7}, {0x0CC2, 0x0CC2}, {0x0CD5, 0x0CD6}, {0x0D3E, 0x0D3E}, {0x0D57, 0x0D57},
     {0x0DCF, 0x0DCF}, {0x0DDF, 0x0DDF}, {0x1B35, 0x1B35}, {0x302E, 0x302F}, {0xFF9E, 0xFF9F},

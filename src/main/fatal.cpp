@@ -1,0 +1,14 @@
+#include "src/main/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zv::shell {
+
+void fatal(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace zv::shell

@@ -1,0 +1,49 @@
+#include "src/main/setup.h"
+
+#include "framework/url/url.h"
+#include "src/main/boot_language.h"
+#include "src/main/fatal.h"
+#include "src/main/page_script.h"
+#include "src/main/update_slot.h"
+
+namespace zv::shell {
+namespace {
+
+constexpr fw::Size kMainInnerSize{1280, 800};
+constexpr fw::Size kMainMinimumSize{480, 360};
+
+bool begins_with_http(std::string_view address) { return address.starts_with("http"); }
+
+// A web address opens as itself; anything else opens the embedded start page.
+fw::WindowAddress main_window_address(const std::string& first_address) {
+  if (!begins_with_http(first_address)) return fw::WindowAddress::app("index.html");
+  const auto parsed = url::parse(first_address);
+  if (!parsed) fatal("invalid start address");
+  return fw::WindowAddress::external(parsed->href());
+}
+
+}  // namespace
+
+std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app) {
+  app.manage(UpdateSlot{});
+
+  const std::string first_address = inputs.start_address;
+
+  const auto& config = app.context().config;
+  const std::string boot_lang =
+      probe_boot_language({config.product_name, config.publisher, config.identifier});
+
+  fw::WindowOptions main;
+  main.label = "main";
+  main.address = main_window_address(first_address);
+  main.title = std::move(inputs.title);
+  main.inner_size = kMainInnerSize;
+  main.min_inner_size = kMainMinimumSize;
+  main.maximized = true;
+  main.visible = true;
+  main.initialization_scripts.push_back(main_window_script(inputs.start_address, boot_lang));
+  if (auto window = app.create_window(std::move(main)); !window) return std::unexpected(window.error());
+  return {};
+}
+
+}  // namespace zv::shell

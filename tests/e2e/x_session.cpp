@@ -1,0 +1,171 @@
+#include "tests/e2e/x_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace zv::e2e {
+namespace {
+
+std::vector<char*> c_strings(const std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (const auto& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const auto name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || x.starts_with(name);
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+}  // namespace
+
+pid_t spawn_with_env(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& log_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const auto full_env = environment_with(env);
+  auto cargv = c_strings(argv);
+  auto cenv = c_strings(full_env);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void stop_child(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+XSession::XSession() {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  const std::string fd_text = std::to_string(fds[1]);
+  std::vector<std::string> argv{"Xvfb", "-displayfd", fd_text, "-screen", "0", "1920x1080x24",
+                                "-nolisten", "tcp", "-noreset"};
+  auto cargv = c_strings(argv);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, cargv.data(), environ) != 0) xvfb_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string number;
+  char c;
+  while (xvfb_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  ::close(fds[0]);
+  if (number.empty()) return;
+  display_ = ":" + number;
+  wm_ = spawn_with_env({"openbox", "--sm-disable"}, {"DISPLAY=" + display_}, "/dev/null");
+  // openbox owns the window-manager selection once it answers for the root window's supporting check.
+  for (int i = 0; i < 100; ++i) {
+    if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+XSession::~XSession() {
+  stop_child(wm_);
+  stop_child(xvfb_);
+}
+
+std::string XSession::run(const std::vector<std::string>& argv) const {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const auto env = environment_with({"DISPLAY=" + display_});
+  auto cargv = c_strings(argv);
+  auto cenv = c_strings(env);
+  pid_t pid = -1;
+  const bool started = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string out;
+  std::array<char, 4096> buffer;
+  ssize_t n;
+  while (started && (n = ::read(fds[0], buffer.data(), buffer.size())) > 0) out.append(buffer.data(), n);
+  ::close(fds[0]);
+  if (started) ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+std::optional<std::string> XSession::wait_for_window(const std::string& title,
+                                                     std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}));
+    std::string id;
+    if (ids >> id) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+std::string XSession::property(const std::string& window, const std::string& name) const {
+  return run({"xprop", "-id", window, name});
+}
+
+std::vector<std::string> XSession::wm_state(const std::string& window) const {
+  const auto text = property(window, "_NET_WM_STATE");
+  std::vector<std::string> atoms;
+  const auto eq = text.find('=');
+  if (eq == std::string::npos) return atoms;
+  std::istringstream in(text.substr(eq + 1));
+  for (std::string atom; std::getline(in, atom, ',');) {
+    const auto b = atom.find_first_not_of(" \n");
+    const auto e = atom.find_last_not_of(" \n");
+    if (b != std::string::npos) atoms.push_back(atom.substr(b, e - b + 1));
+  }
+  return atoms;
+}
+
+WindowGeometry XSession::geometry(const std::string& window) const {
+  WindowGeometry g;
+  std::istringstream in(run({"xwininfo", "-id", window}));
+  for (std::string line; std::getline(in, line);) {
+    if (auto p = line.find("Width:"); p != std::string::npos) g.width = std::stoi(line.substr(p + 6));
+    if (auto p = line.find("Height:"); p != std::string::npos) g.height = std::stoi(line.substr(p + 7));
+  }
+  return g;
+}
+
+bool XSession::screenshot(const std::string& path) const {
+  run({"import", "-window", "root", path});
+  return ::access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace zv::e2e
