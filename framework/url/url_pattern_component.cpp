@@ -1,0 +1,277 @@
+#include "framework/url/url_pattern_component.h"
+
+namespace zv::url::pattern {
+namespace {
+
+constexpr std::string_view bad_regexp_error = "invalid URL pattern: bad regular expression in ";
+
+struct Capture {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool matched = false;
+};
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Backtracking matcher over a part list without custom regexp groups. Each part corresponds to one
+// piece of the standard's expression; the alternatives of each piece are tried in that expression's
+// order (":name" is the lazy "[^<delimiter>]+?", "*" the greedy ".*", modifiers are greedy), including
+// ECMAScript's rule that an optional or repeated iteration may not match the empty text once its
+// minimum count is met. So the first match found is the one the expression finds, captures included.
+class DirectMatcher {
+ public:
+  DirectMatcher(const PartList& parts, std::string_view input, char delimiter, bool ignore_case,
+                Capture* captures)
+      : parts_(parts), in_(input), delimiter_(delimiter), ignore_case_(ignore_case), captures_(captures) {}
+
+  bool run() { return match(0, 0); }
+
+ private:
+  bool match(std::size_t i, std::size_t pos) {
+    if (i == parts_.size()) return pos == in_.size();
+    const Part& part = parts_[i];
+
+    if (part.type == PartType::FixedText) {
+      const std::string& text = part.value;
+      switch (part.modifier) {
+        case Modifier::None:
+          return literal_at(pos, text) && match(i + 1, pos + text.size());
+        case Modifier::Optional:
+          if (!text.empty() && literal_at(pos, text) && match(i + 1, pos + text.size())) return true;
+          return match(i + 1, pos);
+        case Modifier::ZeroOrMore:
+        case Modifier::OneOrMore:
+          return repeat_fixed(i, pos, 0);
+      }
+      return false;
+    }
+
+    const bool affixed = !part.prefix.empty() || !part.suffix.empty();
+    if (!affixed) {
+      switch (part.modifier) {
+        case Modifier::None:  // (R)
+          if (for_each_end(part, pos, [&](std::size_t end) { return capture(i, pos, end) && match(i + 1, end); }))
+            return true;
+          return uncapture(i);
+        case Modifier::Optional:  // (R)?
+          if (for_each_end(part, pos, [&](std::size_t end) {
+                return end != pos && capture(i, pos, end) && match(i + 1, end);
+              }))
+            return true;
+          uncapture(i);
+          return match(i + 1, pos);
+        case Modifier::ZeroOrMore:  // ((?:R)*)
+        case Modifier::OneOrMore:   // ((?:R)+)
+          return repeat_group(i, pos, pos, 0);
+      }
+      return false;
+    }
+
+    const std::string& prefix = part.prefix;
+    const std::string& suffix = part.suffix;
+    const bool repeating = part.modifier == Modifier::ZeroOrMore || part.modifier == Modifier::OneOrMore;
+    const bool may_skip = part.modifier == Modifier::Optional || part.modifier == Modifier::ZeroOrMore;
+    if (literal_at(pos, prefix)) {
+      const std::size_t start = pos + prefix.size();
+      bool found;
+      if (!repeating) {  // (?:P(R)S)
+        found = for_each_end(part, start, [&](std::size_t end) {
+          return literal_at(end, suffix) && capture(i, start, end) && match(i + 1, end + suffix.size());
+        });
+      } else {  // (?:P((?:R)(?:SP(?:R))*)S)
+        found = for_each_end(part, start, [&](std::size_t end) { return repeat_affixed(i, start, end); });
+      }
+      if (found) return true;
+      uncapture(i);
+    }
+    return may_skip && match(i + 1, pos);
+  }
+
+  // (?:L)* and (?:L)+, greedy.
+  bool repeat_fixed(std::size_t i, std::size_t pos, std::size_t count) {
+    const Part& part = parts_[i];
+    const std::size_t minimum = part.modifier == Modifier::OneOrMore ? 1 : 0;
+    const std::string& text = part.value;
+    if (!text.empty() && literal_at(pos, text) && repeat_fixed(i, pos + text.size(), count + 1)) return true;
+    return (count >= minimum || text.empty()) && match(i + 1, pos);
+  }
+
+  // ((?:R)*) and ((?:R)+): the capture spans all iterations.
+  bool repeat_group(std::size_t i, std::size_t start, std::size_t pos, std::size_t count) {
+    const Part& part = parts_[i];
+    const std::size_t minimum = part.modifier == Modifier::OneOrMore ? 1 : 0;
+    if (for_each_end(part, pos, [&](std::size_t end) {
+          if (end == pos && count >= minimum) return false;
+          return repeat_group(i, start, end, count + 1);
+        }))
+      return true;
+    if (count >= minimum && capture(i, start, pos) && match(i + 1, pos)) return true;
+    return uncapture(i);
+  }
+
+  // After the first R of (?:P((?:R)(?:SP(?:R))*)S), which ended at `pos`.
+  bool repeat_affixed(std::size_t i, std::size_t start, std::size_t pos) {
+    const Part& part = parts_[i];
+    const std::string& prefix = part.prefix;
+    const std::string& suffix = part.suffix;
+    if (literal_at(pos, suffix) && literal_at(pos + suffix.size(), prefix)) {
+      const std::size_t next = pos + suffix.size() + prefix.size();
+      if (for_each_end(part, next, [&](std::size_t end) { return repeat_affixed(i, start, end); })) return true;
+    }
+    if (literal_at(pos, suffix) && capture(i, start, pos) && match(i + 1, pos + suffix.size())) return true;
+    return uncapture(i);
+  }
+
+  // Calls `next` with each end position of the group's own expression starting at `pos`, in the order
+  // the expression tries them, until `next` returns true.
+  template <typename Next>
+  bool for_each_end(const Part& part, std::size_t pos, Next&& next) {
+    if (part.type == PartType::SegmentWildcard) {  // [^d]+?, shortest first
+      std::size_t end = pos;
+      while (end < in_.size() && (delimiter_ == 0 || in_[end] != delimiter_)) {
+        end = next_code_point(end);
+        if (next(end)) return true;
+      }
+      return false;
+    }
+    // .*, longest first; '.' stops at line terminators.
+    std::size_t end = pos;
+    while (end < in_.size() && !line_terminator_at(end)) end = next_code_point(end);
+    while (true) {
+      if (next(end)) return true;
+      if (end == pos) return false;
+      end = previous_code_point(end, pos);
+    }
+  }
+
+  bool literal_at(std::size_t pos, std::string_view text) const {
+    if (pos > in_.size() || in_.size() - pos < text.size()) return false;
+    if (!ignore_case_) return in_.compare(pos, text.size(), text) == 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (ascii_lower(in_[pos + k]) != ascii_lower(text[k])) return false;
+    }
+    return true;
+  }
+
+  bool line_terminator_at(std::size_t pos) const {
+    const char c = in_[pos];
+    if (c == '\n' || c == '\r') return true;
+    // U+2028 and U+2029.
+    return c == '\xE2' && pos + 2 < in_.size() && in_[pos + 1] == '\x80' &&
+           (in_[pos + 2] == '\xA8' || in_[pos + 2] == '\xA9');
+  }
+
+  std::size_t next_code_point(std::size_t pos) const {
+    ++pos;
+    while (pos < in_.size() && is_continuation_byte(in_[pos])) ++pos;
+    return pos;
+  }
+
+  std::size_t previous_code_point(std::size_t pos, std::size_t floor) const {
+    --pos;
+    while (pos > floor && is_continuation_byte(in_[pos])) --pos;
+    return pos;
+  }
+
+  bool capture(std::size_t i, std::size_t begin, std::size_t end) {
+    if (captures_) captures_[i] = Capture{begin, end, true};
+    return true;
+  }
+
+  bool uncapture(std::size_t i) {
+    if (captures_) captures_[i] = Capture{};
+    return false;
+  }
+
+  const PartList& parts_;
+  std::string_view in_;
+  char delimiter_;
+  bool ignore_case_;
+  Capture* captures_;
+};
+
+}  // namespace
+
+std::expected<Component, std::string> Component::compile(std::string_view input, const EncodingCallback& encode,
+                                                         const Options& options) {
+  auto parts = parse_pattern_string(input, options, encode);
+  if (!parts) return std::unexpected(std::move(parts.error()));
+
+  Component component;
+  auto [regexp, names] = generate_regexp_and_names(*parts, options);
+  component.group_names_ = std::move(names);
+  component.pattern_string_ = generate_pattern_string(*parts, options);
+  component.delimiter_ = options.delimiter.empty() ? 0 : options.delimiter.front();
+  component.ignore_case_ = options.ignore_case;
+
+  bool has_regexp_group = false;
+  for (const Part& part : *parts) has_regexp_group = has_regexp_group || part.type == PartType::Regexp;
+  if (has_regexp_group) {
+    // A custom expression must be checked now, so that a bad one fails the pattern, not a match.
+    auto flags = std::regex::ECMAScript;
+    if (options.ignore_case) flags |= std::regex::icase;
+    try {
+      component.regex_ = std::make_shared<const std::regex>(regexp, flags);
+    } catch (const std::regex_error&) {
+      return std::unexpected(std::string(bad_regexp_error) + "\"" + std::string(input) + "\"");
+    }
+  }
+
+  const PartList& list = *parts;
+  component.matches_everything_ = list.size() == 1 && list[0].type == PartType::FullWildcard &&
+                                  list[0].modifier == Modifier::None && list[0].prefix.empty() &&
+                                  list[0].suffix.empty();
+  component.parts_ = std::move(*parts);
+  return component;
+}
+
+bool Component::test(std::string_view input) const noexcept {
+  if (matches_everything_) return true;
+  if (regex_) {
+    try {
+      return std::regex_match(input.begin(), input.end(), *regex_);
+    } catch (...) {  // std::regex gives up on some inputs (complexity, stack); that is no match
+      return false;
+    }
+  }
+  return DirectMatcher(parts_, input, delimiter_, ignore_case_, nullptr).run();
+}
+
+std::optional<std::vector<std::optional<std::string>>> Component::exec(std::string_view input) const {
+  std::vector<std::optional<std::string>> groups;
+  groups.reserve(group_names_.size());
+  if (regex_) {
+    std::match_results<std::string_view::const_iterator> match;
+    try {
+      if (!std::regex_match(input.begin(), input.end(), match, *regex_)) return std::nullopt;
+    } catch (const std::regex_error&) {
+      return std::nullopt;
+    }
+    for (std::size_t k = 1; k < match.size(); ++k) {
+      if (match[k].matched) groups.emplace_back(match[k].str());
+      else groups.emplace_back(std::nullopt);
+    }
+    return groups;
+  }
+
+  std::vector<Capture> captures(parts_.size());
+  if (!DirectMatcher(parts_, input, delimiter_, ignore_case_, captures.data()).run()) return std::nullopt;
+  for (std::size_t k = 0; k < parts_.size(); ++k) {
+    if (!parts_[k].is_group()) continue;
+    const Capture& c = captures[k];
+    if (c.matched) groups.emplace_back(std::string(input.substr(c.begin, c.end - c.begin)));
+    else groups.emplace_back(std::nullopt);
+  }
+  return groups;
+}
+
+bool protocol_component_matches_special_scheme(const Component& protocol) {
+  for (std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
+    if (protocol.test(scheme)) return true;
+  }
+  return false;
+}
+
+}  // namespace zv::url::pattern
