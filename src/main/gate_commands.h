@@ -1,0 +1,16 @@
+#pragma once
+// The page gates: how the panel learns that it runs as the shell's own page (and has its window shown).
+#include "framework/responder.h"
+#include "framework/window.h"
+
+namespace zv::shell {
+
+inline constexpr const char* kGateRefused = "gate: not the application's own page";
+inline constexpr const char* kReadyRefused = "ready: not the application's own page";
+
+// zelvi_gate_open and zelvi_gate_show: shows the calling window when it holds the own page.
+fw::InvokeResult gate_show(const fw::WindowHandle& window);
+// zelvi_app_ready: answers whether the caller is the own page, and changes nothing.
+fw::InvokeResult app_ready(const fw::WindowHandle& window);
+
+}  // namespace zv::shell
