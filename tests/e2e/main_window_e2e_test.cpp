@@ -1,0 +1,94 @@
+// The real program opens its main window maximized on a page of the loopback platform, with its page
+// globals set before the page's own scripts run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "tests/e2e/shell_run.h"
+
+namespace zv::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool has(const std::vector<std::string>& atoms, const std::string& atom) {
+  return std::ranges::find(atoms, atom) != atoms.end();
+}
+
+// Polls until `ok` holds or the time runs out.
+template <class F>
+bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ok()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
+  run.set_installer_language("1065");
+  const std::string start = run.app_url("/app/velto?standalone=1");
+  ASSERT_TRUE(run.start({start}));
+
+  const auto reports = run.reports(1, 60s);
+  ASSERT_EQ(reports.size(), 1u) << run.log();
+  EXPECT_EQ(reports[0]["panel"], start);
+  EXPECT_EQ(reports[0]["boot"], "fa");
+
+  const auto window = run.x().wait_for_window("Velto", 20s);
+  ASSERT_TRUE(window) << run.log();
+  EXPECT_TRUE(eventually([&] {
+    const auto state = run.x().wm_state(*window);
+    return has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }));
+  run.x().screenshot(run.artifact_path("main-window-maximized.png"));
+
+  // Restored, the window takes its inner size.
+  run.x().run({"wmctrl", "-i", "-r", *window, "-b", "remove,maximized_vert,maximized_horz"});
+  EXPECT_TRUE(eventually([&] {
+    const auto g = run.x().geometry(*window);
+    return g.width == 1280 && g.height == 800;
+  })) << run.x().geometry(*window).width << "x" << run.x().geometry(*window).height;
+  run.x().screenshot(run.artifact_path("main-window-restored.png"));
+
+  // It cannot be made smaller than its minimum.
+  EXPECT_NE(run.x().property(*window, "WM_NORMAL_HINTS").find("minimum size: 480 by 360"), std::string::npos)
+      << run.x().property(*window, "WM_NORMAL_HINTS");
+  run.x().run({"xdotool", "windowsize", *window, "100", "100"});
+  std::this_thread::sleep_for(500ms);
+  const auto small = run.x().geometry(*window);
+  EXPECT_GE(small.width, 480);
+  EXPECT_GE(small.height, 360);
+  EXPECT_TRUE(run.running());
+}
+
+TEST(MainWindow, TitleIsPersianUnderAPersianInterface) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
+  ASSERT_TRUE(run.start({run.app_url("/app/velto")}, {"LANG=fa_IR.UTF-8"}));
+  ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
+  const auto window = run.x().wait_for_window("ولتو", 20s);
+  ASSERT_TRUE(window) << run.log();
+  EXPECT_NE(run.x().property(*window, "_NET_WM_NAME").find("\"ولتو\""), std::string::npos);
+  // Without a registry value the boot language is empty.
+  EXPECT_EQ(run.reports(1, 1s)[0]["boot"], "");
+}
+
+TEST(MainWindow, AStartArgumentOnAnotherHostGivesThePanelAddress) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  // The panel address has no port, so nothing answers it here; the page's address global still names it.
+  ASSERT_TRUE(run.start({"https://play.zelvi.localhost:" + std::to_string(run.server().port()) + "/"}));
+  const auto window = run.x().wait_for_window("Velto", 30s);
+  ASSERT_TRUE(window) << run.log();
+  EXPECT_EQ(run.server().request_count(), 0u);
+}
+
+}  // namespace
+}  // namespace zv::e2e

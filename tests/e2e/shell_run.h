@@ -1,0 +1,53 @@
+#pragma once
+// One run of the real program in a private X session against the loopback mock platform: a fresh home,
+// a fresh runtime directory, the test's certificate authority trusted, the recording `reg` stand-in on
+// PATH, and the pages' reports collected by the server.
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/x_session.h"
+#include "tests/support/https_server.h"
+
+namespace zv::e2e {
+
+class ShellRun {
+ public:
+  ShellRun();
+  ~ShellRun();
+
+  test::HttpsServer& server() { return server_; }
+  XSession& x() { return x_; }
+  // "https://app.zelvi.localhost:<port>" + path.
+  std::string app_url(std::string_view path) const;
+
+  // What `reg query` answers for the shell's installer-language key.
+  void set_installer_language(const std::string& data);
+  // Starts the program with these arguments and extra environment entries ("NAME=value").
+  bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {});
+  void stop();
+  bool running() const;
+
+  // The JSON bodies that pages POSTed to /report, in order of arrival; waits until `count` arrived.
+  std::vector<nlohmann::json> reports(std::size_t count, std::chrono::milliseconds timeout);
+  std::string log() const;
+  std::string artifact_path(const std::string& name) const;
+
+ private:
+  std::string root_;
+  test::HttpsServer server_;
+  XSession x_;
+  pid_t shell_ = -1;
+};
+
+// A page that reports what it sees before its own scripts run, then runs `script` (which may call
+// report(obj) itself).
+std::string report_page(std::string_view script = "");
+
+}  // namespace zv::e2e
