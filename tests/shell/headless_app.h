@@ -1,0 +1,48 @@
+#pragma once
+// The shell's own code on the framework's headless backend: the real application context and the
+// shell's command handler, no display. `run_with` runs the application on the calling thread while
+// `script` acts on it from another thread, as the user and the pages would; the app exits when the
+// script returns.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "framework/builder.h"
+#include "framework/headless/headless_backend.h"
+#include "manifest/app_context.h"
+#include "src/main/dispatcher.h"
+
+namespace zv::shell::testing {
+
+using Script = std::function<void(fw::AppHandle, fw::headless::HeadlessBackend&)>;
+
+inline int run_with(fw::SetupHook setup, const Script& script) {
+  auto backend = std::make_unique<fw::headless::HeadlessBackend>();
+  auto* headless = backend.get();
+  fw::Context context;
+  manifest::app_context(manifest::make_embedded_asset_table(), context);
+
+  std::thread driver;
+  fw::Builder builder;
+  builder.invoke_handler(invoke_handler);
+  builder.setup([&](fw::AppHandle app) -> std::expected<void, fw::Error> {
+    auto result = setup ? setup(app) : std::expected<void, fw::Error>{};
+    driver = std::thread([app, headless, &script] {
+      script(app, *headless);
+      app.exit(0);
+    });
+    return result;
+  });
+  auto app = builder.build(std::move(context), std::move(backend));
+  if (!app) {
+    ADD_FAILURE() << app.error().message;
+    return -1;
+  }
+  const int code = app->run();
+  if (driver.joinable()) driver.join();
+  return code;
+}
+
+}  // namespace zv::shell::testing

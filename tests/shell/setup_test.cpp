@@ -1,0 +1,77 @@
+#include "src/main/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "src/main/panel_address.h"
+#include "src/main/update_slot.h"
+#include "tests/shell/headless_app.h"
+
+namespace zv::shell {
+namespace {
+
+// The boot-language probe finds no `reg` here, so the boot language is empty.
+class Setup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+  }
+  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
+  std::string old_path_;
+};
+
+TEST_F(Setup, OpensTheOneMainWindowMaximizedOnTheStartAddress) {
+  const std::string start = "https://app.zelvi.example/app/other?x=1#y";
+  std::optional<fw::headless::WindowRecord> main;
+  std::size_t window_count = 0;
+  bool slot_registered = false;
+  testing::run_with(
+      [&](fw::AppHandle app) { return setup_shell({"Velto", start}, app); },
+      [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
+        main = backend.window("main");
+        window_count = app.windows().size();
+        slot_registered = app.state<UpdateSlot>() != nullptr;
+      });
+  ASSERT_TRUE(main);
+  EXPECT_EQ(window_count, 1u);
+  EXPECT_TRUE(slot_registered);
+  EXPECT_EQ(main->address, start);
+  EXPECT_EQ(main->title, "Velto");
+  EXPECT_EQ(main->inner_size, (fw::Size{1280, 800}));
+  EXPECT_EQ(main->min_inner_size, (fw::Size{480, 360}));
+  EXPECT_TRUE(main->maximized);
+  EXPECT_TRUE(main->visible);
+  EXPECT_FALSE(main->fullscreen);
+  EXPECT_TRUE(main->decorations);
+  ASSERT_FALSE(main->page_scripts.empty());
+  EXPECT_EQ(main->page_scripts.back(),
+            "window.__ZV_PANEL_URL=\"https://app.zelvi.example/app/other?x=1#y\";\n"
+            "window.__ZV_BOOT_LANG=\"\";\n");
+}
+
+TEST_F(Setup, KeepsAnUpdateSlotThatIsAlreadyRegistered) {
+  std::optional<std::uint64_t> total;
+  testing::run_with(
+      [&](fw::AppHandle app) {
+        UpdateSlot earlier;
+        earlier.download.total = 42;
+        app.manage(std::move(earlier));
+        return setup_shell({"Velto", panel_address()}, app);
+      },
+      [&](fw::AppHandle app, fw::headless::HeadlessBackend&) { total = app.state<UpdateSlot>()->download.total; });
+  EXPECT_EQ(total, 42u);
+}
+
+TEST_F(Setup, AFirstAddressThatIsNoWebAddressOpensTheEmbeddedPage) {
+  std::optional<fw::headless::WindowRecord> main;
+  testing::run_with([&](fw::AppHandle app) { return setup_shell({"Velto", "HTTPS://APP.ZELVI.EXAMPLE/"}, app); },
+                    [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->address, "zv-app://localhost/index.html");
+}
+
+}  // namespace
+}  // namespace zv::shell
