@@ -1,0 +1,12 @@
+#pragma once
+// The return path of the sign-in hand-off: the path, query and fragment of an address, always beginning
+// with exactly one '/', so that it can only name a place on the app host.
+#include <string>
+#include <string_view>
+
+namespace zv::signin {
+
+// Never empty. Nothing in it is decoded or re-encoded.
+std::string normalize_return_path(std::string_view address);
+
+}  // namespace zv::signin
