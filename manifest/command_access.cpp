@@ -61,7 +61,9 @@ class CapabilityResolver {
   static constexpr int max_depth = 8;
 
   std::expected<void, std::string> grant_in(std::string_view key, std::string_view identifier, int depth) {
-    if (depth > max_depth) return std::unexpected(error_text("permission sets nest too deeply at", identifier));
+    if (depth > max_depth)
+      return std::unexpected(
+          error_text("permission sets nest too deeply at", std::string(key) + ":" + std::string(identifier)));
     const auto manifest = manifests_.find(std::string(key));
     if (manifest == manifests_.end()) return std::unexpected(error_text("no permission manifest", key));
     const PermissionManifest& m = manifest->second;

@@ -1,0 +1,151 @@
+// The cost of deciding one command call against the application's access table, against a baseline of
+// the bare name lookup in the same table, and the allocations a decision makes (there should be none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+#include "framework/acl/command_access_table.h"
+#include "manifest/command_access.h"
+#include "manifest/platform_hosts.h"
+
+// This executable's platform hosts.
+namespace zv::hosts {
+std::string_view app_host() { return "app.zelvi.example"; }
+std::string_view other_product_host() { return "play.zelvi.example"; }
+std::string_view maker_domain() { return "zelvi.example"; }
+std::string_view extra_trusted_ca_file() { return ""; }
+}  // namespace zv::hosts
+
+// Every allocation of the process goes through these, so a decision's allocations can be counted.
+namespace {
+std::atomic<std::size_t> allocations{0};
+void* counted_allocation(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using zv::fw::acl::admit_command_call;
+using zv::fw::acl::CallerOrigin;
+using zv::fw::acl::CommandAccessTable;
+
+const CommandAccessTable& table() {
+  static const CommandAccessTable built = [] {
+    auto result = zv::manifest::build_command_access_table();
+    if (!result) {
+      std::fprintf(stderr, "access table: %s\n", result.error().c_str());
+      std::exit(1);
+    }
+    return std::move(*result);
+  }();
+  return built;
+}
+
+const CallerOrigin& app_page() {
+  static const CallerOrigin caller =
+      CallerOrigin::remote(zv::url::parse("https://app.zelvi.example/panel/room?x=1#top").value());
+  return caller;
+}
+
+const CallerOrigin& local_page() {
+  static const CallerOrigin caller = CallerOrigin::local();
+  return caller;
+}
+
+struct Call {
+  const char* name;
+  const char* window;
+  const CallerOrigin& (*caller)();
+};
+
+constexpr Call remote_admitted{"plugin:window|inner_size", "zelvi-battle-7", app_page};
+constexpr Call local_admitted{"tts_available", "main", local_page};
+constexpr Call refused_name{"plugin:window|set_size", "main", app_page};
+
+void decide(benchmark::State& state, const Call& call) {
+  const CommandAccessTable& t = table();
+  const CallerOrigin& caller = call.caller();
+  const std::string_view name = call.name, window = call.window;
+  const std::size_t before = allocations.load();
+  std::size_t admitted = 0;
+  for (auto _ : state) {
+    auto grants = admit_command_call(t, name, window, window, caller);
+    benchmark::DoNotOptimize(grants);
+    admitted += grants ? 1 : 0;
+  }
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["allocs_per_call"] = static_cast<double>(allocations.load() - before) / calls;
+  state.counters["admitted"] = static_cast<double>(admitted) / calls;
+}
+
+// The baseline: only the name lookup that every decision starts with.
+void lookup_only(benchmark::State& state) {
+  const CommandAccessTable& t = table();
+  const std::string_view name = remote_admitted.name;
+  for (auto _ : state) {
+    auto entry = t.allowed_commands.find(name);
+    benchmark::DoNotOptimize(entry);
+  }
+}
+
+BENCHMARK(lookup_only);
+BENCHMARK_CAPTURE(decide, admitted_remote, remote_admitted);
+BENCHMARK_CAPTURE(decide, admitted_local, local_admitted);
+BENCHMARK_CAPTURE(decide, refused_name, refused_name);
+
+// Keeps each benchmark's time per call so the summary can print ratios to the baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      Result& r = results_[run.benchmark_name()];
+      r.ns = run.GetAdjustedRealTime();
+      if (auto c = run.counters.find("allocs_per_call"); c != run.counters.end()) r.allocs = c->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double baseline = results_["lookup_only"].ns;
+    for (const char* name : {"decide/admitted_remote", "decide/admitted_local", "decide/refused_name"}) {
+      const Result& r = results_[name];
+      std::printf("%-24s %7.1f ns per call, %5.2fx the name lookup (%.1f ns), %g allocations per call\n", name,
+                  r.ns, r.ns / baseline, baseline, r.allocs);
+    }
+  }
+
+ private:
+  struct Result {
+    double ns = 0, allocs = 0;
+  };
+  std::map<std::string, Result> results_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  table();  // built before any measuring
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
