@@ -7,6 +7,7 @@
 // are and the rest still mapped by libidn2.
 #include <idn2.h>
 
+#include <algorithm>
 #include <string>
 
 #include "framework/url/punycode.h"
@@ -114,13 +115,6 @@ std::optional<std::u32string> map_keeping_symbols(std::u32string_view label) {
   return out;
 }
 
-bool contains_kept_symbol(std::u32string_view label) {
-  for (char32_t cp : label) {
-    if (cp >= 0x80 && is_uts46_valid_symbol(cp)) return true;
-  }
-  return false;
-}
-
 std::optional<std::string> label_to_ascii(std::u32string_view label) {
   bool ascii = true;
   for (char32_t cp : label) ascii = ascii && cp < 0x80;
@@ -128,12 +122,14 @@ std::optional<std::string> label_to_ascii(std::u32string_view label) {
     std::string text = to_utf8(label);
     lower_ascii(text);
     if (!starts_with_xn(text)) return text;
-    // An A-label is valid when it decodes to a label that processing leaves unchanged.
+    const Idn2Result checked = idn2_to_ascii(text, false);
+    if (checked.rc == IDN2_OK) return checked.ascii;
+    if (!is_idna2008_only_refusal(checked.rc)) return std::nullopt;
+    // The A-label is still valid when it decodes to a label that the processing here leaves unchanged:
+    // what this function writes for such a label reads back the same.
     const auto decoded = punycode_decode(std::string_view(text).substr(4));
-    if (!decoded || decoded->empty() || !contains_kept_symbol(*decoded)) {
-      const Idn2Result checked = idn2_to_ascii(text, false);
-      if (checked.rc != IDN2_OK) return std::nullopt;
-      return checked.ascii;
+    if (!decoded || std::all_of(decoded->begin(), decoded->end(), [](char32_t cp) { return cp < 0x80; })) {
+      return std::nullopt;  // not Punycode, or Punycode of plain ASCII
     }
     const auto mapped = map_keeping_symbols(*decoded);
     if (!mapped || *mapped != *decoded) return std::nullopt;

@@ -42,9 +42,14 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) return parse_opaque_host(input);
 
   // The domain is the percent-decoded text read as UTF-8 (a BOM stays).
-  std::string decoded = percent_decode(input);
-  if (!utf8::is_valid(decoded)) decoded = utf8::to_valid(decoded);
-  auto ascii = domain_to_ascii(decoded, false);
+  std::optional<std::string> ascii;
+  if (input.find('%') == std::string_view::npos) {
+    ascii = domain_to_ascii(input, false);  // which reads invalid UTF-8 as U+FFFD itself
+  } else {
+    std::string decoded = percent_decode(input);
+    if (!utf8::is_valid(decoded)) decoded = utf8::to_valid(decoded);
+    ascii = domain_to_ascii(decoded, false);
+  }
   if (!ascii) return std::nullopt;
   if (ends_in_a_number(*ascii)) {
     const auto address = parse_ipv4(*ascii);

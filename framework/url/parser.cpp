@@ -1,6 +1,7 @@
 // The basic URL parser: the standard's state machine, run over the bytes of valid UTF-8 text. Every
 // decision of the machine is on ASCII, and a non-ASCII code point is percent-encoded byte by byte, so
 // walking bytes gives the same result as walking code points.
+#include <algorithm>
 #include <string>
 
 #include "framework/url/percent_encode.h"
@@ -100,12 +101,29 @@ class Parser {
     const auto next = static_cast<std::size_t>(pointer_ + 1);
     return next < input_.size() ? input_.substr(next) : std::string_view{};
   }
+  std::size_t here() const { return static_cast<std::size_t>(pointer_); }
   // The text from the current position on.
-  std::string_view rest() const {
-    const auto here = static_cast<std::size_t>(pointer_);
-    return here < input_.size() ? input_.substr(here) : std::string_view{};
-  }
+  std::string_view rest() const { return here() < input_.size() ? input_.substr(here()) : std::string_view{}; }
   bool special() const { return url_.is_special(); }
+  // The end of the run of bytes from the current position on that the current state treats alike:
+  // none of them is in `stops`, nor a backslash when the URL is special. Taking such a run at once
+  // gives what taking its bytes one by one gives.
+  std::size_t run_end(std::string_view stops) const {
+    std::size_t end = here();
+    const bool backslash_stops = special();
+    while (end < input_.size()) {
+      const char ch = input_[end];
+      if (stops.find(ch) != std::string_view::npos || (backslash_stops && ch == '\\')) break;
+      ++end;
+    }
+    return end;
+  }
+  // Takes the run [pointer, end) and leaves the pointer on its last byte.
+  std::string_view take_run(std::size_t end) {
+    const std::string_view run = input_.substr(here(), end - here());
+    pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
+    return run;
+  }
   // The code points after which a special URL's authority or path segment ends.
   bool is_end_of_segment(int c) const { return c == kEof || c == '/' || (special() && c == '\\'); }
 
@@ -292,7 +310,7 @@ bool Parser::run() {
           buffer_.clear();
           state_ = State::Host;
         } else {
-          buffer_.push_back(static_cast<char>(c));
+          buffer_ += take_run(run_end("@/?#"));
         }
         break;
 
@@ -323,6 +341,11 @@ bool Parser::run() {
           if (c == '[') inside_brackets_ = true;
           if (c == ']') inside_brackets_ = false;
           buffer_.push_back(static_cast<char>(c));
+          if (c != '[' && c != ']') {
+            // The rest of a plain run; c itself may be a ':' inside brackets, so it was taken alone.
+            ++pointer_;
+            buffer_ += take_run(run_end(":[]/?#"));
+          }
         }
         break;
 
@@ -462,8 +485,7 @@ bool Parser::run() {
             state_ = State::Fragment;
           }
         } else {
-          const char ch = static_cast<char>(c);
-          append_percent_encoded(buffer_, std::string_view(&ch, 1), EncodeSet::Path);
+          append_percent_encoded(buffer_, take_run(run_end(override_ ? "/" : "/?#")), EncodeSet::Path);
         }
         break;
 
@@ -485,8 +507,8 @@ bool Parser::run() {
             state_ = State::Fragment;
           }
         } else if (c != kEof) {
-          const char ch = static_cast<char>(c);
-          append_percent_encoded(path, std::string_view(&ch, 1), EncodeSet::C0Control);
+          append_percent_encoded(path, take_run(std::min(input_.find_first_of("?#", here()), input_.size())),
+                                 EncodeSet::C0Control);
         }
         break;
       }
@@ -501,15 +523,14 @@ bool Parser::run() {
             state_ = State::Fragment;
           }
         } else {
-          buffer_.push_back(static_cast<char>(c));
+          buffer_ += take_run(override_ ? input_.size() : std::min(input_.find('#', here()), input_.size()));
         }
         break;
 
       case State::Fragment:
         if (c != kEof) {
           if (!url_.fragment) url_.fragment.emplace();
-          const char ch = static_cast<char>(c);
-          append_percent_encoded(*url_.fragment, std::string_view(&ch, 1), EncodeSet::Fragment);
+          append_percent_encoded(*url_.fragment, take_run(input_.size()), EncodeSet::Fragment);
         }
         break;
     }

@@ -193,6 +193,7 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"\U0001F4A9.la", "xn--ls8h.la"},
       {"B\u00DCCHER\u2603.example", "xn--bcher-kva1747d.example"},
       {"\u00FC-.example", "xn----dha.example"},     // CheckHyphens is off
+      {"xn----dha.example", "xn----dha.example"},    // and what it gives reads back
       {"ab--\u2603", "xn--ab---8g3b"},
       {"\uFFFD.example", nullptr},                  // disallowed in UTS #46 too
       {"a\u200D\u2603", nullptr},                  // a joiner out of context
