@@ -124,7 +124,7 @@ class Parser {
     pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
     return run;
   }
-  // The code points after which a special URL's authority or path segment ends.
+  // EOF, '/' and, in a special URL, '\': what ends an authority, a host or a path segment.
   bool is_end_of_segment(int c) const { return c == kEof || c == '/' || (special() && c == '\\'); }
 
   void copy_authority_from_base() {

@@ -89,7 +89,7 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 // where the standard "returns" without failure, is success.
 bool basic_parse(std::string_view input, Url& url, State state_override);
 
-// The basic URL parser with neither record nor override (same as `parse` without the API's checks).
+// The basic URL parser with neither record nor override; the same as `parse`.
 std::optional<Url> basic_parse(std::string_view input, const Url* base = nullptr);
 
 // The host parser: the serialized host, or nullopt on failure. `is_opaque` parses an opaque host (the
