@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared-signin/src/net/json_response.h"
 #include "tests/signin_net/signin_api_fixture.h"
 
 namespace zv::signin {
@@ -126,6 +127,22 @@ TEST_F(SigninApiTest, TheFallbackSettingsSendNoUserAgent) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_FALSE(requests[0].header("User-Agent").has_value());
   EXPECT_EQ(requests[0].header("Authorization"), "Bearer a");
+}
+
+TEST_F(SigninApiTest, DroppingAnOlderReplyLeavesTheNextRequestAlone) {
+  server.on("POST", "/first", Reply::json(200, R"({"n":1})"));
+  server.on("POST", "/second", Reply::json(200, R"({"n":2})"));
+  HttpClient client = http_client();
+
+  auto first = client.post_json("/first", "{}");
+  ASSERT_TRUE(first.has_value());
+  auto second = client.post_json("/second", "{}");
+  ASSERT_TRUE(second.has_value());
+  { HttpReply dropped = std::move(*first); }
+
+  const auto value = read_json_response(std::move(*second));
+  ASSERT_TRUE(value.has_value()) << net_error_name(value.error());
+  EXPECT_EQ(value->at("n"), 2);
 }
 
 TEST(ClientSettings, StandardAndFallbackValues) {

@@ -133,6 +133,8 @@ const WireCase wire_cases[] = {
     {"exchange", Call::exchange, "tkt-1", R"({"ticket":"tkt-1"})", std::nullopt},
     {"exchange_escaped", Call::exchange, "a\"b\\c\n\xC3\xA9/", R"({"ticket":"a\"b\\c\n\u00e9/"})", std::nullopt},
     {"refresh_blanks_kept", Call::refresh, " r ", R"({"refreshToken":" r "})", std::nullopt},
+    // The server's parser trims blanks at the end of a header value, so only the leading ones show here.
+    {"mint_blanks_kept", Call::mint, " a b", R"({"panel":"sulo-desktop"})", "Bearer  a b"},
     {"mint_tab_and_high_bytes_sent_as_they_are", Call::mint, "a\tb\xC3\xA9\xFF", R"({"panel":"sulo-desktop"})",
      "Bearer a\tb\xC3\xA9\xFF"},
 };

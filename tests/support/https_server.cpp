@@ -63,6 +63,18 @@ std::string make_private_dir() {
   return pattern;
 }
 
+// A listener that can give back a port it bound but will not serve (the library keeps the socket
+// until the listener runs and stops).
+class Listener : public httplib::SSLServer {
+ public:
+  using httplib::SSLServer::SSLServer;
+
+  void release_unserved_port() {
+    const int socket = svr_sock_.exchange(INVALID_SOCKET);
+    if (socket != INVALID_SOCKET) ::close(socket);
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
@@ -96,8 +108,8 @@ struct HttpsServer::State {
   std::string dir;
   TestCertificateFiles files;
   int port = 0;
-  std::unique_ptr<httplib::SSLServer> ipv4;
-  std::unique_ptr<httplib::SSLServer> ipv6;
+  std::unique_ptr<Listener> ipv4;
+  std::unique_ptr<Listener> ipv6;
   std::vector<std::thread> threads;
 
   mutable std::mutex mutex;
@@ -169,8 +181,8 @@ struct HttpsServer::State {
         });
   }
 
-  std::unique_ptr<httplib::SSLServer> make_listener() {
-    auto server = std::make_unique<httplib::SSLServer>(files.cert_pem.c_str(), files.key_pem.c_str());
+  std::unique_ptr<Listener> make_listener() {
+    auto server = std::make_unique<Listener>(files.cert_pem.c_str(), files.key_pem.c_str());
     if (!server->is_valid()) fail_to_start("the TLS set-up failed");
     server->set_socket_options(listener_options);
     // Short idle times, so that stop() never waits long for a connection left open by a client.
@@ -188,7 +200,7 @@ struct HttpsServer::State {
     return server;
   }
 
-  void start_listening(httplib::SSLServer& server) {
+  void start_listening(Listener& server) {
     threads.emplace_back([&server] { server.listen_after_bind(); });
     // stop() only reaches a server that is already running.
     for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(1ms);
@@ -212,10 +224,13 @@ HttpsServer::HttpsServer() : state_(std::make_unique<State>()) {
     auto ipv4 = state.make_listener();
     const int port = ipv4->bind_to_any_port("127.0.0.1");
     if (port <= 0) continue;
-    std::unique_ptr<httplib::SSLServer> ipv6;
+    std::unique_ptr<Listener> ipv6;
     if (want_ipv6) {
       ipv6 = state.make_listener();
-      if (!ipv6->bind_to_port("::1", port)) continue;
+      if (!ipv6->bind_to_port("::1", port)) {
+        ipv4->release_unserved_port();
+        continue;
+      }
     }
     state.port = port;
     state.ipv4 = std::move(ipv4);

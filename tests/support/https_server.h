@@ -26,7 +26,8 @@ struct RecordedRequest {
   std::string method;
   std::string path;    // without the query
   std::string target;  // as sent: path and query
-  // Names as sent, sorted by name without regard to case (the server's parser keeps no other order).
+  // Names as sent, sorted by name without regard to case (the server's parser keeps no other order);
+  // values as parsed, without the blanks around them.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
 

@@ -80,7 +80,8 @@ struct HttpClient::Impl {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
 
-  // The transfer in progress, if any.
+  // The transfer in progress, if any, and its number: a reply acts only on its own transfer.
+  unsigned long transfer_number = 0;
   bool attached = false;
   bool head_complete = false;
   bool finished = false;
@@ -244,6 +245,7 @@ std::expected<HttpReply, NetError> HttpClient::post_json(std::string_view path, 
     return std::unexpected(NetError::unavailable);
   }
   transfer.attached = true;
+  ++transfer.transfer_number;
 
   // Connecting, sending and the reply's head share one deadline; connecting has its own shorter one.
   const auto deadline = Clock::now() + transfer.settings.reply_timeout;
@@ -253,28 +255,34 @@ std::expected<HttpReply, NetError> HttpClient::post_json(std::string_view path, 
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  return HttpReply(&transfer, status);
+  return HttpReply(&transfer, transfer.transfer_number, status);
 }
 
 HttpReply::HttpReply(HttpReply&& other) noexcept
-    : client_(std::exchange(other.client_, nullptr)), status_(other.status_) {}
+    : client_(std::exchange(other.client_, nullptr)), transfer_(other.transfer_), status_(other.status_) {}
 
 HttpReply& HttpReply::operator=(HttpReply&& other) noexcept {
   if (this != &other) {
-    if (client_ != nullptr) client_->detach();
+    if (HttpClient::Impl* own = transfer()) own->detach();
     client_ = std::exchange(other.client_, nullptr);
+    transfer_ = other.transfer_;
     status_ = other.status_;
   }
   return *this;
 }
 
 HttpReply::~HttpReply() {
-  if (client_ != nullptr) client_->detach();
+  if (HttpClient::Impl* own = transfer()) own->detach();
+}
+
+HttpClient::Impl* HttpReply::transfer() const noexcept {
+  if (client_ == nullptr || !client_->attached || client_->transfer_number != transfer_) return nullptr;
+  return client_;
 }
 
 const WipedString* HttpReplyAccess::read_body(HttpReply& reply, std::chrono::steady_clock::time_point deadline) {
-  HttpClient::Impl* transfer = reply.client_;
-  if (transfer == nullptr || !transfer->attached) return nullptr;
+  HttpClient::Impl* transfer = reply.transfer();
+  if (transfer == nullptr) return nullptr;
   if (!transfer->finished && !transfer->drive(deadline, false)) return nullptr;
   if (!transfer->succeeded) return nullptr;
   return &transfer->response_body;

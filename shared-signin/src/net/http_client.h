@@ -71,7 +71,8 @@ class HttpClient {
 
 // The reply of a request whose status and headers have arrived. Its body is read only by
 // read_json_response; dropping the reply abandons an unread body (and the connection with it). A reply
-// must not outlive its client, and a client has at most one reply at a time.
+// must not outlive its client. A client carries one transfer at a time: the next request ends the
+// previous reply's transfer, whose reply then reads as a failed body.
 class HttpReply {
  public:
   HttpReply(HttpReply&& other) noexcept;
@@ -85,9 +86,13 @@ class HttpReply {
  private:
   friend class HttpClient;
   friend struct HttpReplyAccess;
-  HttpReply(HttpClient::Impl* client, long status) noexcept : client_(client), status_(status) {}
+  HttpReply(HttpClient::Impl* client, unsigned long transfer, long status) noexcept
+      : client_(client), transfer_(transfer), status_(status) {}
+  // The client's transfer, while it is still this reply's one.
+  HttpClient::Impl* transfer() const noexcept;
 
   HttpClient::Impl* client_ = nullptr;
+  unsigned long transfer_ = 0;  // which of the client's transfers this reply is
   long status_ = 0;
 };
 
