@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/signin_net/signin_api_fixture.h"
 
@@ -229,6 +230,26 @@ TEST_F(SigninApiTest, ARefusalWithAnUnreadBodyLeavesTheClientUsable) {
   ASSERT_FALSE(ticket.has_value());
   EXPECT_EQ(ticket.error(), NetError::refused);
   EXPECT_TRUE(refresh_tokens(client, "r").has_value());
+}
+
+TEST_F(SigninApiTest, AConnectionLostDuringTheBodyIsABadReply) {
+  Reply cut = Reply::json(200, R"({"ticket":"0123456789abcdef"})");
+  cut.body_prefix = 5;
+  cut.body_never_finishes = true;
+  server.on("POST", "/api/sso/ticket", cut);
+  // Stopping the server closes the connection in the middle of the body.
+  std::thread stopper([this] {
+    server.wait_for_requests(1, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.stop();
+  });
+  HttpClient client = http_client();
+
+  const auto ticket = mint_ticket(client, "access");
+  stopper.join();
+
+  ASSERT_FALSE(ticket.has_value());
+  EXPECT_EQ(ticket.error(), NetError::bad_reply);
 }
 
 }  // namespace
