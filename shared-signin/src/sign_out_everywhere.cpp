@@ -34,12 +34,16 @@ std::expected<bool, SigninFailure> sign_out_everywhere(SigninContext& context) {
   // An entry that held no valid record goes too.
   if (!vault_delete(context.vault)) return std::unexpected(SigninFailure::no_vault());
 
-  std::error_code ignored;
-  std::filesystem::create_directories(context.dir, ignored);
-  // Read and written under the lock, so sign-outs on this machine stamp strictly increasing values.
-  const auto stamp = next_signout_stamp(now_ms(), read_signed_out_at(context.dir));
-  write_signed_out_at(context.dir, stamp);
+  stamp_signout_marker(context.dir);
   return found;
+}
+
+std::int64_t stamp_signout_marker(const std::filesystem::path& dir) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  const auto stamp = next_signout_stamp(now_ms(), read_signed_out_at(dir));
+  write_signed_out_at(dir, stamp);  // a marker that cannot be written is not an error
+  return stamp;
 }
 
 }  // namespace zv::signin
