@@ -32,7 +32,7 @@ TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
   run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
   run.set_installer_language("1065");
-  const std::string start = run.app_url("/app/velto?standalone=1");
+  const std::string start = run.app_url("/app/velto?standalone=1&from=e2e");
   ASSERT_TRUE(run.start({start}));
 
   const auto reports = run.reports(1, 60s);
@@ -83,11 +83,13 @@ TEST(MainWindow, TitleIsPersianUnderAPersianInterface) {
 TEST(MainWindow, AStartArgumentOnAnotherHostGivesThePanelAddress) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  // The panel address has no port, so nothing answers it here; the page's address global still names it.
-  ASSERT_TRUE(run.start({"https://play.zelvi.localhost:" + std::to_string(run.server().port()) + "/"}));
+  // The window opens the panel address instead; the mock platform serves no panel page, so only that
+  // one request arrives.
+  ASSERT_TRUE(run.start({"https://play.zelvi.localhost/"}));
   const auto window = run.x().wait_for_window("Velto", 30s);
   ASSERT_TRUE(window) << run.log();
-  EXPECT_EQ(run.server().request_count(), 0u);
+  ASSERT_TRUE(run.server().wait_for_requests(1, 20s));
+  for (const auto& request : run.server().requests()) EXPECT_EQ(request.target, "/app/velto?standalone=1&sv=1.0.0.8");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The platform hosts of the end-to-end build: the hosts live under "zelvi.localhost", which resolves to
 // loopback, and the test's certificate authority (made by the test at run time, its path handed over in
-// ZV_E2E_CA_FILE) is trusted beside the system's. The sign-in API listens on the test server's port
-// (ZV_E2E_API_PORT). This is the only translation unit in which this build differs from the product.
+// ZV_E2E_CA_FILE) is trusted beside the system's. This is the only translation unit in which this build
+// differs from the product.
 #include <cstdlib>
-#include <string>
 
 #include "manifest/platform_hosts.h"
 #include "shared-signin/src/api_endpoint.h"
@@ -25,9 +24,6 @@ std::string_view extra_trusted_ca_file() { return env_or_empty("ZV_E2E_CA_FILE")
 }  // namespace zv::hosts
 
 namespace zv::signin {
-std::string_view api_base() {
-  static const std::string base = "https://app.zelvi.localhost:" + std::string(env_or_empty("ZV_E2E_API_PORT"));
-  return base;
-}
+std::string_view api_base() { return "https://app.zelvi.localhost"; }
 std::string_view api_extra_ca_file() { return env_or_empty("ZV_E2E_CA_FILE"); }
 }  // namespace zv::signin

@@ -44,7 +44,7 @@ ShellRun::~ShellRun() {
 }
 
 std::string ShellRun::app_url(std::string_view path) const {
-  return "https://app.zelvi.localhost:" + std::to_string(server_.port()) + std::string(path);
+  return "https://app.zelvi.localhost" + std::string(path);
 }
 
 void ShellRun::set_installer_language(const std::string& data) {
@@ -68,7 +68,6 @@ bool ShellRun::start(const std::vector<std::string>& arguments, const std::vecto
       "ZV_REG_LOG=" + root_ + "/reg.log",
       "ZV_REG_DIR=" + root_ + "/keys",
       "ZV_E2E_CA_FILE=" + server_.ca_pem_path(),
-      "ZV_E2E_API_PORT=" + std::to_string(server_.port()),
       "ZELVI_SIGNIN_DIR=" + root_ + "/signin",
       "LANG=en_US.UTF-8",
       "LANGUAGE=",

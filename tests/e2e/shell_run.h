@@ -24,7 +24,8 @@ class ShellRun {
 
   test::HttpsServer& server() { return server_; }
   XSession& x() { return x_; }
-  // "https://app.zelvi.localhost:<port>" + path.
+  // "https://app.zelvi.localhost" + path: the mock platform serves the default https port, as the
+  // platform does, since the access table's remote patterns admit only that port.
   std::string app_url(std::string_view path) const;
 
   // What `reg query` answers for the shell's installer-language key.
@@ -41,7 +42,7 @@ class ShellRun {
 
  private:
   std::string root_;
-  test::HttpsServer server_;
+  test::HttpsServer server_{443};
   XSession x_;
   pid_t shell_ = -1;
 };

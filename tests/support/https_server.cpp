@@ -208,7 +208,7 @@ struct HttpsServer::State {
   }
 };
 
-HttpsServer::HttpsServer() : state_(std::make_unique<State>()) {
+HttpsServer::HttpsServer(int fixed_port) : state_(std::make_unique<State>()) {
   static std::once_flag ignore_sigpipe;
   std::call_once(ignore_sigpipe, [] { ::signal(SIGPIPE, SIG_IGN); });
 
@@ -222,7 +222,9 @@ HttpsServer::HttpsServer() : state_(std::make_unique<State>()) {
   // The port must be ours on both addresses: a name such as localhost may reach either.
   for (int attempt = 0; attempt < 50 && state.port == 0; ++attempt) {
     auto ipv4 = state.make_listener();
-    const int port = ipv4->bind_to_any_port("127.0.0.1");
+    const int port = fixed_port > 0 ? (ipv4->bind_to_port("127.0.0.1", fixed_port) ? fixed_port : -1)
+                                    : ipv4->bind_to_any_port("127.0.0.1");
+    if (port <= 0 && fixed_port > 0) break;
     if (port <= 0) continue;
     std::unique_ptr<Listener> ipv6;
     if (want_ipv6) {

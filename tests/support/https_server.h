@@ -60,8 +60,9 @@ using Handler = std::function<Reply(const RecordedRequest&)>;
 
 class HttpsServer {
  public:
-  // Starts serving before it returns; a server that cannot start fails the test and aborts it.
-  HttpsServer();
+  // Starts serving before it returns; a server that cannot start fails the test and aborts it. With a
+  // `fixed_port` it serves that port (the default https port for pages whose addresses carry none).
+  explicit HttpsServer(int fixed_port = 0);
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;
