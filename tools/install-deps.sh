@@ -6,7 +6,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsecret-1-dev libbrotli-dev brotli libidn2-dev libssl-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  xvfb xauth openbox x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth openbox x11-utils xdotool wmctrl imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   libcpp-httplib-dev libnss-myhostname openssl binutils-mingw-w64-x86-64 locales
 )
 sudo=""
@@ -14,3 +14,9 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${packages[@]}"
+
+# The end-to-end tests serve the mock platform on loopback's default https port, as the platform serves
+# its pages; a user who is not root may bind it only when unprivileged ports start at 443 or lower.
+if [ "$(id -u)" -ne 0 ] && [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start)" -gt 443 ]; then
+  $sudo sysctl -q -w net.ipv4.ip_unprivileged_port_start=443
+fi
