@@ -10,8 +10,12 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <set>
 #include <vector>
 
+#include "shared-signin/src/clock.h"
+#include "shared-signin/src/sign_out_everywhere.h"
+#include "shared-signin/src/signout_marker.h"
 #include "tests/signin/child_process.h"
 #include "tests/signin/temp_dir.h"
 
@@ -242,6 +246,44 @@ TEST(DeviceLockReliability, ThirtyTwoProcessesFiftyTimesEachNeverOverlap) {
   gate.open();
   for (const pid_t child : children) EXPECT_EQ(wait_child(child, 180s), 0);
   EXPECT_FALSE(std::filesystem::exists(tmp / "device.lock"));
+}
+
+}  // namespace
+}  // namespace zv::signin
+
+namespace zv::signin {
+namespace {
+
+TEST(DeviceLockReliability, ThirtyTwoSimultaneousSignoutStampsAreDistinctAndTheMarkerEndsAtTheGreatest) {
+  TempDir tmp;
+  const auto dir = tmp / "signin";
+  // A marker ahead of the clock makes every stamp come from the previous value, not the time.
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  ASSERT_TRUE(write_signed_out_at(dir, now_ms() + 3'600'000));
+  testing::StartGate gate;
+  int stamps[2];
+  ASSERT_EQ(::pipe(stamps), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < 32; ++i) {
+    children.push_back(fork_child([&] {
+      gate.wait();
+      auto lock = acquire_device_lock(dir, 60s);
+      if (!lock) return 1;
+      const std::int64_t stamp = stamp_signout_marker(dir);
+      return ::write(stamps[1], &stamp, sizeof stamp) == sizeof stamp ? 0 : 2;
+    }));
+  }
+  gate.open();
+  for (const pid_t child : children) EXPECT_EQ(wait_child(child), 0);
+  ::close(stamps[1]);
+  std::set<std::int64_t> seen;
+  std::int64_t stamp;
+  while (::read(stamps[0], &stamp, sizeof stamp) == sizeof stamp) seen.insert(stamp);
+  ::close(stamps[0]);
+  EXPECT_EQ(seen.size(), 32u);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(read_signed_out_at(dir), *seen.rbegin());
+  EXPECT_EQ(*seen.rbegin() - *seen.begin(), 31);
 }
 
 }  // namespace

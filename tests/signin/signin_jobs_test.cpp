@@ -319,3 +319,45 @@ TEST_F(SigninJobs, StampIsGreaterThanAMarkerInTheFuture) {
 
 }  // namespace
 }  // namespace zv::signin
+
+namespace zv::signin {
+namespace {
+
+TEST_F(SigninJobs, ThirtyTwoProcessesSignOutAtOnce) {
+  // This process must not open its own Secret Service connection before forking: the children would
+  // inherit a D-Bus connection whose threads they do not have. The record is stored by a child.
+  const pid_t storer = testing::fork_child([&] {
+    const auto record = SharedRecord::create(kOldUser, kOldRefresh);
+    return vault_store(vault_ids(), record->to_json()) ? 0 : 1;
+  });
+  ASSERT_EQ(testing::wait_child(storer), 0);
+
+  const auto before = now_ms();
+  testing::StartGate gate;
+  std::vector<pid_t> children;
+  for (int i = 0; i < 32; ++i) {
+    children.push_back(testing::fork_child([&] {
+      gate.wait();
+      auto context = make_signin_context(dir());
+      context.lock_timeout = 60s;  // all 32 must get their turn even on a loaded machine
+      const auto result = sign_out_everywhere(context);
+      return result ? (*result ? 1 : 0) : 2;
+    }, 100));
+  }
+  gate.open();
+  int found = 0;
+  for (const pid_t child : children) {
+    const int code = testing::wait_child(child, 110s);
+    EXPECT_TRUE(code == 0 || code == 1) << "child exit " << code;
+    found += code == 1;
+  }
+  EXPECT_EQ(found, 1);  // the record was read and removed exactly once
+  EXPECT_EQ(server_.request_count(), 1u);
+  EXPECT_EQ(testing::stored_item_count(), 0);
+  // 32 strictly increasing stamps, the first not before the start.
+  EXPECT_GE(read_signed_out_at(dir()), before + 31);
+  EXPECT_FALSE(std::filesystem::exists(dir() / "device.lock"));
+}
+
+}  // namespace
+}  // namespace zv::signin
