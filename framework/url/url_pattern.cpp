@@ -77,7 +77,7 @@ std::optional<UrlPatternResult> exec_texts(const CompiledPattern& compiled, cons
 }
 
 ComponentTexts texts_of_init(const UrlPatternInit& processed) {
-  auto text = [](const std::optional<std::string>& value) { return std::string_view(value ? *value : ""); };
+  auto text = [](const std::optional<std::string>& value) { return value ? std::string_view(*value) : std::string_view(); };
   return {text(processed.protocol), text(processed.username), text(processed.password), text(processed.hostname),
           text(processed.port),     text(processed.pathname), text(processed.search),   text(processed.hash)};
 }
@@ -145,13 +145,13 @@ std::expected<UrlPattern, std::string> UrlPattern::compile(const UrlPatternInit&
   } else {
     build(compiled->hostname, *p.hostname, pattern::canonicalize_hostname, pattern::hostname_options);
   }
-  // Fixed port text is canonicalized against the protocol pattern, so that "http" with "80 " means the
-  // default port just as "http" with "80" does.
-  const std::string protocol_text = *p.protocol;
-  build(compiled->port, *p.port,
-        [&protocol_text](std::string_view value) { return pattern::canonicalize_port(value, protocol_text); },
-        pattern::default_options);
+  auto canonicalize_port = [](std::string_view value) { return pattern::canonicalize_port(value); };
+  build(compiled->port, *p.port, canonicalize_port, pattern::default_options);
   if (!error.empty()) return std::unexpected(std::move(error));
+  // A port that canonicalizes to the default one ("80 " for http) is no port as well.
+  if (auto port = default_port(*p.protocol); port && compiled->port.pattern_string() == std::to_string(*port)) {
+    build(compiled->port, "", canonicalize_port, pattern::default_options);
+  }
 
   pattern::Options compile_options = pattern::default_options;
   compile_options.ignore_case = options.ignore_case;

@@ -5,11 +5,41 @@ namespace {
 
 constexpr std::string_view bad_regexp_error = "invalid URL pattern: bad regular expression in ";
 
+std::unexpected<std::string> bad_regexp(std::string_view input) {
+  return std::unexpected(std::string(bad_regexp_error) + "\"" + std::string(input) + "\"");
+}
+
 struct Capture {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool matched = false;
 };
+
+// The standard compiles expressions with the 'v' flag, under which an escape of an ordinary character
+// ("\m", "\:") is a syntax error; std::regex's ECMAScript grammar takes it as the character itself.
+bool has_only_unicode_mode_escapes(std::string_view expression) {
+  constexpr std::string_view escape_letters = "dDwWsSbBfnrtvcxukpP";
+  constexpr std::string_view syntax_characters = "^$\\.*+?()[]{}|/";
+  constexpr std::string_view class_punctuators = "-&!#%,:;<=>@`~";
+  bool in_class = false;
+  for (std::size_t i = 0; i < expression.size(); ++i) {
+    const char c = expression[i];
+    if (c == '\\') {
+      if (++i == expression.size()) return false;
+      const char escaped = expression[i];
+      const bool allowed = (escaped >= '0' && escaped <= '9') ||
+                           escape_letters.find(escaped) != std::string_view::npos ||
+                           syntax_characters.find(escaped) != std::string_view::npos ||
+                           (in_class && class_punctuators.find(escaped) != std::string_view::npos);
+      if (!allowed) return false;
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == ']') {
+      in_class = false;
+    }
+  }
+  return true;
+}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -207,7 +237,11 @@ std::expected<Component, std::string> Component::compile(std::string_view input,
   component.ignore_case_ = options.ignore_case;
 
   bool has_regexp_group = false;
-  for (const Part& part : *parts) has_regexp_group = has_regexp_group || part.type == PartType::Regexp;
+  for (const Part& part : *parts) {
+    if (part.type != PartType::Regexp) continue;
+    has_regexp_group = true;
+    if (!has_only_unicode_mode_escapes(part.value)) return bad_regexp(input);
+  }
   if (has_regexp_group) {
     // A custom expression must be checked now, so that a bad one fails the pattern, not a match.
     auto flags = std::regex::ECMAScript;
@@ -215,7 +249,7 @@ std::expected<Component, std::string> Component::compile(std::string_view input,
     try {
       component.regex_ = std::make_shared<const std::regex>(regexp, flags);
     } catch (const std::regex_error&) {
-      return std::unexpected(std::string(bad_regexp_error) + "\"" + std::string(input) + "\"");
+      return bad_regexp(input);
     }
   }
 

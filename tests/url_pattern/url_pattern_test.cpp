@@ -1,0 +1,251 @@
+// URL patterns as the command access table uses them, and the direct matcher against the regular
+// expression the standard defines matching by.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/url/url.h"
+#include "framework/url/url_pattern.h"
+#include "framework/url/url_pattern_canonicalize.h"
+#include "framework/url/url_pattern_component.h"
+#include "framework/url/url_pattern_parts.h"
+
+namespace {
+
+using zv::url::UrlPattern;
+using zv::url::UrlPatternInit;
+
+// What the command access table does with a remote origin's text before compiling it: a query or
+// fragment left out or empty, and a path left out, empty or "/", become "*".
+std::expected<UrlPattern, std::string> access_table_pattern(std::string_view source) {
+  auto init = zv::url::parse_constructor_string(source);
+  if (!init) return std::unexpected(init.error());
+  auto widen = [](std::optional<std::string>& component, bool also_slash) {
+    if (!component || component->empty() || (also_slash && *component == "/")) component = "*";
+  };
+  widen(init->pathname, true);
+  widen(init->search, false);
+  widen(init->hash, false);
+  return UrlPattern::compile(*init);
+}
+
+// Both ways of testing a URL: the text, and the parsed record (the table's path, which must agree).
+bool accepts(const UrlPattern& pattern, std::string_view address) {
+  const bool by_text = pattern.test(address);
+  auto url = zv::url::parse(address);
+  const bool by_record = url && pattern.test(*url);
+  EXPECT_EQ(by_text, by_record) << address;
+  return by_text;
+}
+
+TEST(UrlPatternAccessTable, AppHostAcceptsEveryHttpsPageOnThatHostOnly) {
+  for (std::string_view source : {"https://app.zelvi.example", "https://app.zelvi.example/"}) {
+    SCOPED_TRACE(source);
+    auto pattern = access_table_pattern(source);
+    ASSERT_TRUE(pattern) << pattern.error();
+    EXPECT_EQ(pattern->protocol(), "https");
+    EXPECT_EQ(pattern->hostname(), "app.zelvi.example");
+    EXPECT_EQ(pattern->port(), "");
+    EXPECT_EQ(pattern->pathname(), "*");
+    EXPECT_EQ(pattern->search(), "*");
+    EXPECT_EQ(pattern->hash(), "*");
+
+    for (std::string_view address : {"https://app.zelvi.example", "https://app.zelvi.example/",
+                                     "https://app.zelvi.example/app/velto?standalone=1&sv=1.0.0.8",
+                                     "https://app.zelvi.example/a/b/c/?x=1#frag", "https://app.zelvi.example/#",
+                                     "https://app.zelvi.example:443/path", "https://APP.Zelvi.Example/Path",
+                                     "https://user:secret@app.zelvi.example/"}) {
+      EXPECT_TRUE(accepts(*pattern, address)) << address;
+    }
+    for (std::string_view address :
+         {"http://app.zelvi.example/", "wss://app.zelvi.example/", "https://zelvi.example/",
+          "https://other.example/", "https://deeper.app.zelvi.example/", "https://app.zelvi.example.evil.example/",
+          "https://app.zelvi.example:8443/", "https://xapp.zelvi.example/", "file:///app.zelvi.example/",
+          "not a url"}) {
+      EXPECT_FALSE(accepts(*pattern, address)) << address;
+    }
+  }
+}
+
+TEST(UrlPatternAccessTable, SubdomainWildcardAcceptsDeeperSubdomainsButNotTheDomainItself) {
+  auto pattern = access_table_pattern("https://*.zelvi.example");
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_EQ(pattern->hostname(), "*.zelvi.example");
+
+  // ".zelvi.example" is a host the URL parser accepts, and it does end with ".zelvi.example".
+  for (std::string_view address : {"https://app.zelvi.example/", "https://a.b.c.zelvi.example/x/y?z=1#w",
+                                   "https://other-product.zelvi.example/deep/path", "https://-.zelvi.example/",
+                                   "https://.zelvi.example/"}) {
+    EXPECT_TRUE(accepts(*pattern, address)) << address;
+  }
+  for (std::string_view address :
+       {"https://zelvi.example/", "https://zelvi.example", "https://evilzelvi.example/",
+        "https://app.zelvi.example.evil.example/", "https://zelvi.example.app.zelvi.exampl/",
+        "http://app.zelvi.example/", "https://app.zelvi.example:8443/"}) {
+    EXPECT_FALSE(accepts(*pattern, address)) << address;
+  }
+}
+
+TEST(UrlPatternAccessTable, WithoutTheAdjustmentAnExplicitRootPathIsExact) {
+  // The standard alone keeps "/" as the path; the table's adjustment is what widens it.
+  auto pattern = UrlPattern::from_constructor_string("https://app.zelvi.example/");
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_EQ(pattern->pathname(), "/");
+  EXPECT_TRUE(pattern->test("https://app.zelvi.example/?q#h"));
+  EXPECT_FALSE(pattern->test("https://app.zelvi.example/app"));
+}
+
+TEST(UrlPatternAccessTable, ConstructorStringDictionaryForm) {
+  auto init = zv::url::parse_constructor_string("https://*.zelvi.example");
+  ASSERT_TRUE(init);
+  UrlPatternInit expected;
+  expected.protocol = "https";
+  expected.hostname = "*.zelvi.example";
+  expected.port = "";
+  EXPECT_EQ(*init, expected);
+
+  EXPECT_FALSE(zv::url::parse_constructor_string("/relative/only"));
+  auto relative = zv::url::parse_constructor_string("/app/*", "https://app.zelvi.example/x");
+  ASSERT_TRUE(relative);
+  EXPECT_EQ(relative->pathname, "/app/*");
+  EXPECT_EQ(relative->base_url, "https://app.zelvi.example/x");
+}
+
+TEST(UrlPattern, MalformedPatternsAreErrorsNotCrashes) {
+  for (std::string_view source :
+       {"https://example.com/(", "https://example.com/{", "https://example.com/{a", "https://example.com/a}",
+        "https://example.com/:", "https://example.com/\\", "https://example.com/(?:a)", "https://example.com/((a))",
+        "https://example.com/()", "https://example.com/:a/:a", "https://example.com/(a[)", "https://exa mple.com/",
+        "https://example.com:99999/", "https://example.com:%/", "https://example.com/(caf\xC3\xA9)",
+        "https://example.com/\xFF\xFE(", "", "?", "#", "/:a(b"}) {
+    auto pattern = UrlPattern::from_constructor_string(source);
+    EXPECT_FALSE(pattern) << source;
+  }
+}
+
+TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
+  auto pattern = UrlPattern::from_constructor_string("https://example.com/items/:id(\\d+)");
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_TRUE(pattern->has_regexp_groups());
+  EXPECT_TRUE(pattern->test("https://example.com/items/42"));
+  EXPECT_FALSE(pattern->test("https://example.com/items/x42"));
+  auto result = pattern->exec("https://example.com/items/42?q");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->pathname.groups.size(), 1u);
+  EXPECT_EQ(result->pathname.groups[0].first, "id");
+  EXPECT_EQ(result->pathname.groups[0].second, "42");
+
+  auto plain = UrlPattern::from_constructor_string("https://example.com/items/:id");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->has_regexp_groups());
+}
+
+TEST(UrlPattern, IgnoreCaseAppliesToPathSearchAndHash) {
+  auto pattern = UrlPattern::from_constructor_string("https://example.com/Foo/:x/bar?Baz#Qux", {}, {.ignore_case = true});
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_TRUE(pattern->test("https://EXAMPLE.com/fOO/y/BAR?bAZ#qUX"));
+  EXPECT_FALSE(pattern->test("https://example.com/foo/y/baz?baz#qux"));
+  auto exact = UrlPattern::from_constructor_string("https://example.com/Foo");
+  ASSERT_TRUE(exact);
+  EXPECT_FALSE(exact->test("https://example.com/foo"));
+}
+
+// The direct matcher must accept exactly what the standard's regular expression accepts and capture
+// the same groups. std::regex runs that expression here; for these constructs (classes, lazy and
+// greedy quantifiers, optional and repeated non-capturing groups) its ECMAScript grammar behaves as
+// JavaScript's does.
+struct DifferentialCase {
+  const char* pattern;
+  std::vector<const char*> inputs;
+};
+
+void expect_same_as_regexp(const zv::url::pattern::Options& options, const zv::url::pattern::EncodingCallback& encode,
+                           const std::vector<DifferentialCase>& cases) {
+  using namespace zv::url::pattern;
+  for (const DifferentialCase& c : cases) {
+    auto component = Component::compile(c.pattern, encode, options);
+    ASSERT_TRUE(component) << c.pattern << ": " << component.error();
+    ASSERT_FALSE(component->has_regexp_groups()) << c.pattern;
+    auto [expression, names] = generate_regexp_and_names(component->parts(), options);
+    std::regex regex(expression, options.ignore_case ? std::regex::ECMAScript | std::regex::icase
+                                                     : std::regex::ECMAScript);
+    for (const char* input : c.inputs) {
+      SCOPED_TRACE(std::string(c.pattern) + " on \"" + input + "\" via " + expression);
+      std::cmatch match;
+      const bool expected = std::regex_match(input, match, regex);
+      EXPECT_EQ(component->test(input), expected);
+      auto groups = component->exec(input);
+      ASSERT_EQ(groups.has_value(), expected);
+      if (!expected) continue;
+      ASSERT_EQ(groups->size(), match.size() - 1);
+      for (std::size_t k = 0; k < groups->size(); ++k) {
+        EXPECT_EQ((*groups)[k].has_value(), match[k + 1].matched) << "group " << names[k];
+        if ((*groups)[k] && match[k + 1].matched) {
+          EXPECT_EQ(*(*groups)[k], match[k + 1].str()) << "group " << names[k];
+        }
+      }
+    }
+  }
+}
+
+TEST(UrlPatternDirectMatcher, PathnamesMatchLikeTheRegexp) {
+  const std::vector<DifferentialCase> cases = {
+      {"/foo/:bar", {"/foo/baz", "/foo/", "/foo/baz/", "/foo/baz/qux", "/foo"}},
+      {"/:a/:b", {"/x/y", "/x/y/z", "//y", "/x/"}},
+      {"/:a:b", {"/xy", "/xyz", "/x", "/x/y"}},
+      {"/:a?", {"", "/", "/x", "/x/y"}},
+      {"/:a*", {"", "/", "/x", "/x/y", "/x/y/", "/x//y"}},
+      {"/:a+", {"", "/", "/x", "/x/y/z", "/x/y/"}},
+      {"/foo/*", {"/foo/", "/foo/bar/baz", "/foo", "/foobar"}},
+      {"/*/*", {"/a/b", "/a/b/c", "/a", "//"}},
+      {"*", {"", "/", "/anything/at/all?x"}},
+      {"/*?", {"", "/", "/x"}},
+      {"/*+", {"/", "/x/y", ""}},
+      {"/**", {"/", "/abc", ""}},
+      {"{/:a}?/b", {"/b", "/x/b", "/x/y/b"}},
+      {"{/:a}*/b", {"/b", "/x/b", "/x/y/b"}},
+      {"{/:a}+/b", {"/b", "/x/b", "/x/y/b"}},
+      {"{-:a-}*", {"", "-x-", "-x--y-", "-x-y-", "-x-"}},
+      {"{pre:a.suf}+", {"prex.suf", "prex.sufprey.suf", "prex.suf.prey.suf", ""}},
+      {"{x*y}?", {"", "xy", "xabcy", "xab/cy", "x"}},
+      {"{ab}?c", {"c", "abc", "ababc"}},
+      {"{ab}*c", {"c", "abc", "ababc", "abac"}},
+      {"{ab}+c", {"c", "abc", "ababc"}},
+      {"/:name.html", {"/foo.html", "/foo.bar.html", "/.html", "/foo/x.html"}},
+      {"/:a-:b", {"/x-y", "/x-y-z", "/-y", "/x-"}},
+      {"/*.:ext", {"/a.b", "/a.b.c", "/.b", "/a/b.c"}},
+      {"/(.*)", {"/", "/x/y"}},
+      {"/([^\\/]+?)", {"/x", "/x/y"}},
+      {"/foo/:bar*/baz", {"/foo/baz", "/foo/x/baz", "/foo/x/y/baz", "/foo//baz"}},
+      {"/caf%C3%A9/:x", {"/caf%C3%A9/y", "/caf%c3%a9/y"}},
+  };
+  expect_same_as_regexp(zv::url::pattern::pathname_options, zv::url::pattern::canonicalize_pathname, cases);
+
+  zv::url::pattern::Options ignore_case = zv::url::pattern::pathname_options;
+  ignore_case.ignore_case = true;
+  expect_same_as_regexp(ignore_case, zv::url::pattern::canonicalize_pathname,
+                        {{"/Foo/:bar", {"/fOO/Baz", "/FOO/x/y"}}, {"{/AB}*", {"/ab/Ab/aB", "/abc"}}});
+}
+
+TEST(UrlPatternDirectMatcher, HostnamesAndUndelimitedComponentsMatchLikeTheRegexp) {
+  expect_same_as_regexp(zv::url::pattern::hostname_options, zv::url::pattern::canonicalize_hostname,
+                        {
+                            {"*.zelvi.example", {"app.zelvi.example", "zelvi.example", ".zelvi.example",
+                                                 "a.b.zelvi.example", "evilzelvi.example"}},
+                            {"{*.}?zelvi.example", {"zelvi.example", "app.zelvi.example", "a.b.zelvi.example"}},
+                            {":sub.example.com", {"a.example.com", "a.b.example.com", ".example.com"}},
+                            {"{:sub.}*example.com", {"example.com", "a.example.com", "a.b.example.com"}},
+                            {":a.:b", {"x.y", "x.y.z", "x"}},
+                        });
+  expect_same_as_regexp(zv::url::pattern::default_options, zv::url::pattern::canonicalize_search,
+                        {
+                            {":a:b", {"xy", "xyz", "x"}},
+                            {"q=:v&*", {"q=1&", "q=1&x=2", "q=&x", "q=1"}},
+                            {"*&*", {"a&b&c", "&", "ab"}},
+                            {"{a:x}+", {"a1", "a1a2", "aa"}},
+                        });
+}
+
+}  // namespace
