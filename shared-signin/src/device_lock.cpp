@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -41,9 +42,11 @@ int create_exclusive(const std::filesystem::path& path) noexcept {
 }
 
 void write_pid(int fd) noexcept {
-  const std::string content = std::to_string(::getpid()) + "\n";
+  char content[24];
+  char* end = std::to_chars(content, content + sizeof content - 1, ::getpid()).ptr;
+  *end++ = '\n';
   // The content is informational: a short or failed write leaves the lock held all the same.
-  [[maybe_unused]] const auto written = ::write(fd, content.data(), content.size());
+  [[maybe_unused]] const auto written = ::write(fd, content, static_cast<std::size_t>(end - content));
 }
 
 // Deletes the lock file when it is stale. Several takers may find the same stale file at once: each
@@ -101,7 +104,7 @@ DeviceLock::~DeviceLock() { release_device_lock(*this); }
 
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& directory,
                                                          std::chrono::milliseconds timeout) {
-  const auto path = directory / kDeviceLockName;
+  auto path = directory / kDeviceLockName;
   const auto start = std::chrono::steady_clock::now();
   bool directory_made = false;
   for (;;) {
@@ -110,7 +113,7 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
       write_pid(fd);
       struct stat st{};
       ::fstat(fd, &st);
-      return DeviceLock(path, fd, st.st_dev, st.st_ino);
+      return DeviceLock(std::move(path), fd, st.st_dev, st.st_ino);
     }
     const int error = errno;
     if (error == ENOENT && !directory_made) {
