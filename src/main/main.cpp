@@ -1,4 +1,5 @@
-// The program's entry: the normal run opens the panel in its main window.
+// The program's entry: one of the two sign-in switches, or the normal run that opens the panel in its
+// main window.
 #include <glib.h>
 #include <pthread.h>
 
@@ -17,6 +18,7 @@
 #include "src/main/fatal.h"
 #include "src/main/panel_address.h"
 #include "src/main/setup.h"
+#include "src/main/signin_switches.h"
 #include "src/main/ui_language.h"
 
 namespace {
@@ -65,6 +67,8 @@ std::optional<std::string_view> first_argument(const std::vector<std::string>& a
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
+
+  if (const auto action = shell::find_signin_switch(arguments)) std::exit(shell::run_signin_switch(*action));
 
   for (const char* name : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"})
     if (!std::getenv(name)) set_env_to_one(name);
