@@ -77,7 +77,9 @@ std::optional<UrlPatternResult> exec_texts(const CompiledPattern& compiled, cons
 }
 
 ComponentTexts texts_of_init(const UrlPatternInit& processed) {
-  auto text = [](const std::optional<std::string>& value) { return value ? std::string_view(*value) : std::string_view(); };
+  auto text = [](const std::optional<std::string>& value) {
+    return value ? std::string_view(*value) : std::string_view();
+  };
   return {text(processed.protocol), text(processed.username), text(processed.password), text(processed.hostname),
           text(processed.port),     text(processed.pathname), text(processed.search),   text(processed.hash)};
 }

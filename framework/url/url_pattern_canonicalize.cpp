@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view invalid_component_error = "invalid URL pattern: bad ";
 
 std::unexpected<std::string> invalid(std::string_view component, std::string_view value) {
-  return std::unexpected(std::string(invalid_component_error) + std::string(component) + " \"" + std::string(value) + "\"");
+  return std::unexpected(std::string(invalid_component_error) + std::string(component) + " \"" +
+                         std::string(value) + "\"");
 }
 
 // The record the component parsers run on: a special URL, so that hosts, paths and queries are

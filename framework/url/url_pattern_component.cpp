@@ -43,6 +43,15 @@ bool has_only_unicode_mode_escapes(std::string_view expression) {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool equal_text(std::string_view a, std::string_view b, bool ignore_case) {
+  if (a.size() != b.size()) return false;
+  if (!ignore_case) return a == b;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (ascii_lower(a[k]) != ascii_lower(b[k])) return false;
+  }
+  return true;
+}
+
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Backtracking matcher over a part list without custom regexp groups. Each part corresponds to one
@@ -52,15 +61,21 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 // minimum count is met. So the first match found is the one the expression finds, captures included.
 class DirectMatcher {
  public:
-  DirectMatcher(const PartList& parts, std::string_view input, char delimiter, bool ignore_case,
-                Capture* captures)
-      : parts_(parts), in_(input), delimiter_(delimiter), ignore_case_(ignore_case), captures_(captures) {}
+  // `fixed_tail[i]`: the length of parts[i..] when they are all plain fixed text, else npos.
+  DirectMatcher(const PartList& parts, const std::size_t* fixed_tail, std::string_view input, char delimiter,
+                bool ignore_case, Capture* captures)
+      : parts_(parts),
+        fixed_tail_(fixed_tail),
+        in_(input),
+        delimiter_(delimiter),
+        ignore_case_(ignore_case),
+        captures_(captures) {}
 
   bool run() { return match(0, 0); }
 
  private:
   bool match(std::size_t i, std::size_t pos) {
-    if (i == parts_.size()) return pos == in_.size();
+    if (fixed_tail_[i] != npos) return fixed_tail_at(i, pos);
     const Part& part = parts_[i];
 
     if (part.type == PartType::FixedText) {
@@ -82,6 +97,13 @@ class DirectMatcher {
     if (!affixed) {
       switch (part.modifier) {
         case Modifier::None:  // (R)
+          // Followed by nothing but fixed text ("*.example.com"), the group can only end where that
+          // text begins.
+          if (fixed_tail_[i + 1] != npos) {
+            if (in_.size() - pos < fixed_tail_[i + 1]) return false;
+            const std::size_t end = in_.size() - fixed_tail_[i + 1];
+            return group_spans(part, pos, end) && capture(i, pos, end) && (match(i + 1, end) || uncapture(i));
+          }
           if (for_each_end(part, pos, [&](std::size_t end) { return capture(i, pos, end) && match(i + 1, end); }))
             return true;
           return uncapture(i);
@@ -176,6 +198,28 @@ class DirectMatcher {
     }
   }
 
+  // The rest of the input is exactly the fixed text of parts[i..].
+  bool fixed_tail_at(std::size_t i, std::size_t pos) const {
+    if (in_.size() - pos != fixed_tail_[i]) return false;
+    for (; i < parts_.size(); ++i) {
+      if (!literal_at(pos, parts_[i].value)) return false;
+      pos += parts_[i].value.size();
+    }
+    return true;
+  }
+
+  // Whether the group's own expression can match exactly in_[begin, end).
+  bool group_spans(const Part& part, std::size_t begin, std::size_t end) const {
+    if (part.type == PartType::SegmentWildcard) {
+      if (end <= begin) return false;
+      return delimiter_ == 0 || in_.substr(begin, end - begin).find(delimiter_) == std::string_view::npos;
+    }
+    for (std::size_t k = begin; k < end; ++k) {
+      if (line_terminator_at(k)) return false;
+    }
+    return true;
+  }
+
   bool literal_at(std::size_t pos, std::string_view text) const {
     if (pos > in_.size() || in_.size() - pos < text.size()) return false;
     if (!ignore_case_) return in_.compare(pos, text.size(), text) == 0;
@@ -215,7 +259,10 @@ class DirectMatcher {
     return false;
   }
 
+  static constexpr std::size_t npos = std::string_view::npos;
+
   const PartList& parts_;
+  const std::size_t* fixed_tail_;
   std::string_view in_;
   char delimiter_;
   bool ignore_case_;
@@ -258,11 +305,43 @@ std::expected<Component, std::string> Component::compile(std::string_view input,
                                   list[0].modifier == Modifier::None && list[0].prefix.empty() &&
                                   list[0].suffix.empty();
   component.parts_ = std::move(*parts);
+  component.fixed_tail_.assign(component.parts_.size() + 1, 0);
+  for (std::size_t i = component.parts_.size(); i-- > 0;) {
+    const Part& part = component.parts_[i];
+    const bool plain = part.type == PartType::FixedText && part.modifier == Modifier::None;
+    const std::size_t rest = component.fixed_tail_[i + 1];
+    component.fixed_tail_[i] =
+        plain && rest != std::string_view::npos ? part.value.size() + rest : std::string_view::npos;
+  }
+  // The shapes the command access table uses get a shortcut: plain text ("https", "app.example.com")
+  // and "*" followed by plain text ("*.example.com").
+  const PartList& final_parts = component.parts_;
+  auto text_from = [&](std::size_t first) {
+    std::string text;
+    for (std::size_t k = first; k < final_parts.size(); ++k) text += final_parts[k].value;
+    return text;
+  };
+  if (!component.regex_ && component.fixed_tail_[0] != std::string_view::npos) {
+    component.exact_text_ = text_from(0);
+  } else if (!component.regex_ && final_parts.size() > 1 && final_parts[0].type == PartType::FullWildcard &&
+             final_parts[0].modifier == Modifier::None && final_parts[0].prefix.empty() &&
+             final_parts[0].suffix.empty() && component.fixed_tail_[1] != std::string_view::npos) {
+    component.wildcard_suffix_ = text_from(1);
+  }
   return component;
 }
 
 bool Component::test(std::string_view input) const noexcept {
   if (matches_everything_) return true;
+  if (exact_text_) return equal_text(input, *exact_text_, ignore_case_);
+  if (wildcard_suffix_) {  // "*" then fixed text: the text ends the input, the rest is any line
+    const std::string& suffix = *wildcard_suffix_;
+    if (input.size() < suffix.size()) return false;
+    const std::string_view head = input.substr(0, input.size() - suffix.size());
+    if (!equal_text(input.substr(head.size()), suffix, ignore_case_)) return false;
+    return head.find_first_of("\n\r\xE2") == std::string_view::npos ||
+           DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
+  }
   if (regex_) {
     try {
       return std::regex_match(input.begin(), input.end(), *regex_);
@@ -270,7 +349,7 @@ bool Component::test(std::string_view input) const noexcept {
       return false;
     }
   }
-  return DirectMatcher(parts_, input, delimiter_, ignore_case_, nullptr).run();
+  return DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
 }
 
 std::optional<std::vector<std::optional<std::string>>> Component::exec(std::string_view input) const {
@@ -291,7 +370,9 @@ std::optional<std::vector<std::optional<std::string>>> Component::exec(std::stri
   }
 
   std::vector<Capture> captures(parts_.size());
-  if (!DirectMatcher(parts_, input, delimiter_, ignore_case_, captures.data()).run()) return std::nullopt;
+  if (!DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, captures.data()).run()) {
+    return std::nullopt;
+  }
   for (std::size_t k = 0; k < parts_.size(); ++k) {
     if (!parts_[k].is_group()) continue;
     const Capture& c = captures[k];

@@ -348,7 +348,8 @@ TEST(UrlPatternConformance, ConstructorStringCases) {
       continue;
     }
     const std::string key = text_of(entry["pattern"]);
-    const bool dictionary_inputs = entry.contains("inputs") && !entry["inputs"].empty() && entry["inputs"][0].is_object();
+    const bool dictionary_inputs =
+        entry.contains("inputs") && !entry["inputs"].empty() && entry["inputs"][0].is_object();
     run_case(entry, key, known_left_constructor_string_cases, dictionary_inputs ? with_dictionary_inputs : all);
   }
   std::printf("urlpatterntestdata constructor-string cases: %d/%d pass\n", all.passed + with_dictionary_inputs.passed,

@@ -143,7 +143,8 @@ TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
 }
 
 TEST(UrlPattern, IgnoreCaseAppliesToPathSearchAndHash) {
-  auto pattern = UrlPattern::from_constructor_string("https://example.com/Foo/:x/bar?Baz#Qux", {}, {.ignore_case = true});
+  auto pattern =
+      UrlPattern::from_constructor_string("https://example.com/Foo/:x/bar?Baz#Qux", {}, {.ignore_case = true});
   ASSERT_TRUE(pattern) << pattern.error();
   EXPECT_TRUE(pattern->test("https://EXAMPLE.com/fOO/y/BAR?bAZ#qUX"));
   EXPECT_FALSE(pattern->test("https://example.com/foo/y/baz?baz#qux"));
@@ -233,7 +234,9 @@ TEST(UrlPatternDirectMatcher, HostnamesAndUndelimitedComponentsMatchLikeTheRegex
   expect_same_as_regexp(zv::url::pattern::hostname_options, zv::url::pattern::canonicalize_hostname,
                         {
                             {"*.zelvi.example", {"app.zelvi.example", "zelvi.example", ".zelvi.example",
-                                                 "a.b.zelvi.example", "evilzelvi.example"}},
+                                                 "a.b.zelvi.example", "evilzelvi.example", "a\nb.zelvi.example",
+                                                 "a\r.zelvi.example", "APP.zelvi.example"}},
+                            {"app.zelvi.example", {"app.zelvi.example", "app.zelvi.example.", "pp.zelvi.example"}},
                             {"{*.}?zelvi.example", {"zelvi.example", "app.zelvi.example", "a.b.zelvi.example"}},
                             {":sub.example.com", {"a.example.com", "a.b.example.com", ".example.com"}},
                             {"{:sub.}*example.com", {"example.com", "a.example.com", "a.b.example.com"}},
