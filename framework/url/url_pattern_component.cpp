@@ -71,10 +71,12 @@ class DirectMatcher {
         ignore_case_(ignore_case),
         captures_(captures) {}
 
-  bool run() { return match(0, 0); }
+  // False as well when the input needs more nested repetitions than the matcher allows itself.
+  bool run() { return match(0, 0) && !gave_up_; }
 
  private:
   bool match(std::size_t i, std::size_t pos) {
+    if (gave_up_) return false;
     if (fixed_tail_[i] != npos) return fixed_tail_at(i, pos);
     const Part& part = parts_[i];
 
@@ -143,6 +145,8 @@ class DirectMatcher {
 
   // (?:L)* and (?:L)+, greedy.
   bool repeat_fixed(std::size_t i, std::size_t pos, std::size_t count) {
+    RepetitionDepth depth(*this);
+    if (gave_up_) return false;
     const Part& part = parts_[i];
     const std::size_t minimum = part.modifier == Modifier::OneOrMore ? 1 : 0;
     const std::string& text = part.value;
@@ -152,6 +156,8 @@ class DirectMatcher {
 
   // ((?:R)*) and ((?:R)+): the capture spans all iterations.
   bool repeat_group(std::size_t i, std::size_t start, std::size_t pos, std::size_t count) {
+    RepetitionDepth depth(*this);
+    if (gave_up_) return false;
     const Part& part = parts_[i];
     const std::size_t minimum = part.modifier == Modifier::OneOrMore ? 1 : 0;
     if (for_each_end(part, pos, [&](std::size_t end) {
@@ -165,6 +171,8 @@ class DirectMatcher {
 
   // After the first R of (?:P((?:R)(?:SP(?:R))*)S), which ended at `pos`.
   bool repeat_affixed(std::size_t i, std::size_t start, std::size_t pos) {
+    RepetitionDepth depth(*this);
+    if (gave_up_) return false;
     const Part& part = parts_[i];
     const std::string& prefix = part.prefix;
     const std::string& suffix = part.suffix;
@@ -261,12 +269,27 @@ class DirectMatcher {
 
   static constexpr std::size_t npos = std::string_view::npos;
 
+  // Each repetition of a repeated part is one level of recursion, so an input with a great many of
+  // them ("/a/a/a/..." against "{/:x}*") could exhaust the stack. Past this depth the matcher stops
+  // and reports no match; refusing is the safe answer for an access decision.
+  static constexpr std::size_t max_repetition_depth = 10000;
+
+  struct RepetitionDepth {
+    explicit RepetitionDepth(DirectMatcher& m) : matcher(m) {
+      if (++matcher.repetition_depth_ > max_repetition_depth) matcher.gave_up_ = true;
+    }
+    ~RepetitionDepth() { --matcher.repetition_depth_; }
+    DirectMatcher& matcher;
+  };
+
   const PartList& parts_;
   const std::size_t* fixed_tail_;
   std::string_view in_;
   char delimiter_;
   bool ignore_case_;
   Capture* captures_;
+  std::size_t repetition_depth_ = 0;
+  bool gave_up_ = false;
 };
 
 }  // namespace

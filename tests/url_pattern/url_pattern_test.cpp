@@ -125,6 +125,18 @@ TEST(UrlPattern, MalformedPatternsAreErrorsNotCrashes) {
   }
 }
 
+TEST(UrlPattern, VeryManyRepetitionsAreRefusedNotAStackOverflow) {
+  auto pattern = UrlPattern::from_constructor_string("https://example.com/x{/:segment}*");
+  ASSERT_TRUE(pattern) << pattern.error();
+  std::string few = "https://example.com/x";
+  for (int k = 0; k < 100; ++k) few += "/a";
+  EXPECT_TRUE(pattern->test(few));
+  std::string many = "https://example.com/x";
+  for (int k = 0; k < 200000; ++k) many += "/a";
+  EXPECT_FALSE(pattern->test(many));
+  EXPECT_FALSE(pattern->exec(many));
+}
+
 TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
   auto pattern = UrlPattern::from_constructor_string("https://example.com/items/:id(\\d+)");
   ASSERT_TRUE(pattern) << pattern.error();
