@@ -9,7 +9,9 @@
 // url_pattern_component.h). A component with a custom regexp group uses std::regex with its ECMAScript
 // grammar, which has no 'u' or 'v' mode: no lookbehind, named groups, \p{...} or \u{...}, no class set
 // operations ("[[a-z]--[aeiou]]"), case folding for ASCII only, and it accepts some syntax that 'v'
-// refuses (an unescaped "(" inside a class, identity escapes like "\a").
+// refuses (an unescaped "(" inside a class). Such a component also refuses component texts longer than
+// 4096 bytes, past which std::regex would exhaust the stack. The direct matcher likewise refuses an input
+// that needs more than 10,000 nested repetitions of a repeated part.
 //
 // All results are values; nothing here throws.
 #include <array>

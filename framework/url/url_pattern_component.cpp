@@ -9,6 +9,10 @@ std::unexpected<std::string> bad_regexp(std::string_view input) {
   return std::unexpected(std::string(bad_regexp_error) + "\"" + std::string(input) + "\"");
 }
 
+// std::regex recurses once per character it matches and overflows the stack somewhere past 10,000
+// characters; a longer component text is refused rather than matched.
+constexpr std::size_t max_regex_input = 4096;
+
 struct Capture {
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -366,6 +370,7 @@ bool Component::test(std::string_view input) const noexcept {
            DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
   }
   if (regex_) {
+    if (input.size() > max_regex_input) return false;
     try {
       return std::regex_match(input.begin(), input.end(), *regex_);
     } catch (...) {  // std::regex gives up on some inputs (complexity, stack); that is no match
@@ -379,6 +384,7 @@ std::optional<std::vector<std::optional<std::string>>> Component::exec(std::stri
   std::vector<std::optional<std::string>> groups;
   groups.reserve(group_names_.size());
   if (regex_) {
+    if (input.size() > max_regex_input) return std::nullopt;
     std::match_results<std::string_view::const_iterator> match;
     try {
       if (!std::regex_match(input.begin(), input.end(), match, *regex_)) return std::nullopt;

@@ -135,6 +135,11 @@ TEST(UrlPattern, VeryManyRepetitionsAreRefusedNotAStackOverflow) {
   for (int k = 0; k < 200000; ++k) many += "/a";
   EXPECT_FALSE(pattern->test(many));
   EXPECT_FALSE(pattern->exec(many));
+
+  auto custom = UrlPattern::from_constructor_string("https://example.com/:id(\\d+):rest(.*)");
+  ASSERT_TRUE(custom) << custom.error();
+  EXPECT_TRUE(custom->test("https://example.com/1" + std::string(100, 'a')));
+  EXPECT_FALSE(custom->test("https://example.com/1" + std::string(200000, 'a')));
 }
 
 TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
