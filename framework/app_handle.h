@@ -66,7 +66,8 @@ class AppHandle {
   std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload) const;
 
   // Asks the application to end with `code`: every window closes and run() returns the code. From any
-  // thread. False when the loop is already gone.
+  // thread (posted; on the main thread the request takes effect at once). False when the loop is already
+  // gone.
   bool exit(int code) const;
 
   // The calling thread is the one that runs the main loop.

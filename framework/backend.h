@@ -12,6 +12,7 @@
 #include "framework/context.h"
 #include "framework/error.h"
 #include "framework/geometry.h"
+#include "framework/invoke.h"
 #include "framework/responder.h"
 #include "framework/window.h"
 
@@ -78,6 +79,10 @@ class BackendHost {
   virtual void run_posted() = 0;
   virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
   virtual void page_message(PageMessage message) = 0;
+  // A command call made through the framework's own page interface in the top frame of `webview_label`
+  // (for a backend whose pages are simulated).
+  virtual void page_invoke(std::string_view webview_label, std::string name, InvokePayload payload,
+                           Responder reply) = 0;
 };
 
 class Backend {

@@ -19,9 +19,19 @@ namespace zv::fw::args {
 // T is one of: std::string, bool, double, std::int64_t, std::uint64_t (a non-negative integer),
 // nlohmann::json (any value).
 template <class T>
-std::expected<T, std::string> required(const InvokeRequest& call, std::string_view key);
+std::expected<T, std::string> required(std::string_view command, const InvokePayload& payload, std::string_view key);
 template <class T>
-std::expected<std::optional<T>, std::string> optional(const InvokeRequest& call, std::string_view key);
+std::expected<std::optional<T>, std::string> optional(std::string_view command, const InvokePayload& payload,
+                                                      std::string_view key);
+
+template <class T>
+std::expected<T, std::string> required(const InvokeRequest& call, std::string_view key) {
+  return required<T>(call.name, call.payload, key);
+}
+template <class T>
+std::expected<std::optional<T>, std::string> optional(const InvokeRequest& call, std::string_view key) {
+  return optional<T>(call.name, call.payload, key);
+}
 
 // The answer texts, for tests and for arguments taken by hand.
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail);

@@ -1,0 +1,110 @@
+#pragma once
+// The running application behind every AppHandle and WindowHandle: context, backend, the main-thread
+// queue, the open windows, the managed state and the command bridge.
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "framework/backend.h"
+#include "framework/builder.h"
+#include "framework/context.h"
+#include "framework/error.h"
+#include "framework/invoke.h"
+#include "framework/main_queue.h"
+#include "framework/state_store.h"
+#include "framework/window.h"
+#include "framework/window_core.h"
+
+namespace zv::fw::detail {
+
+// Texts of the failures every handle can meet.
+inline constexpr std::string_view loop_gone_text = "the event loop is no longer running";
+std::string window_closed_text(std::string_view label);
+
+class AppCore final : public BackendHost, public std::enable_shared_from_this<AppCore> {
+ public:
+  struct Parts {
+    Context context;
+    std::unique_ptr<Backend> backend;
+    InvokeHandler handler;
+    SetupHook setup;
+    std::vector<TrustedCertificates> trusted;
+  };
+
+  explicit AppCore(Parts parts);
+  ~AppCore() override;
+
+  std::expected<void, Error> start_backend();
+  int run();
+
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  bool on_main_thread() const noexcept { return std::this_thread::get_id() == main_thread_.load(); }
+
+  // Posting.
+  bool post(std::function<void()> task) { return queue_.post(std::move(task)); }
+  bool loop_gone() const { return queue_.closed(); }
+  // Inline on the main thread, else posted and awaited; an error when the task can no longer run.
+  std::expected<void, Error> call(std::function<void()> task);
+  // Serves the loop until `done` holds (main thread only).
+  void run_until(const std::function<bool()>& done);
+
+  // Windows.
+  std::expected<WindowHandle, Error> create_window(WindowOptions options);  // main thread
+  std::optional<WindowHandle> find_window(std::string_view label) const;
+  std::vector<WindowHandle> open_windows() const;
+  static WindowHandle handle_of(std::shared_ptr<WindowCore> core) { return WindowHandle(std::move(core)); }
+
+  StateStore& state() noexcept { return state_; }
+  // Hands an event to the page listeners of every open window (posted; not awaited).
+  std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload);
+  // Ends the loop with `code` (main thread); the first request wins.
+  void request_exit(int code);
+
+  // A page's command call, decided and dispatched on the main thread.
+  void dispatch_call(std::string_view webview_label, std::string name, InvokePayload payload,
+                     Responder responder);
+
+  // BackendHost
+  const Context& context() const override { return context_; }
+  const std::vector<TrustedCertificates>& trusted_certificates() const override { return trusted_; }
+  std::vector<std::string> framework_page_scripts() const override;
+  void run_posted() override;
+  void window_event(std::string_view label, const WindowEvent& event) override;
+  void page_message(PageMessage message) override;
+  void page_invoke(std::string_view webview_label, std::string name, InvokePayload payload,
+                   Responder reply) override;
+
+ private:
+  std::shared_ptr<WindowCore> find_core(std::string_view label) const;
+  void close_all_windows();
+
+  Context context_;
+  std::unique_ptr<Backend> backend_;
+  InvokeHandler handler_;
+  SetupHook setup_;
+  std::vector<TrustedCertificates> trusted_;
+
+  std::atomic<std::thread::id> main_thread_;
+  MainQueue queue_;
+  StateStore state_;
+
+  mutable std::mutex windows_mutex_;
+  std::vector<std::shared_ptr<WindowCore>> windows_;  // open, in order of creation
+  std::vector<std::unique_ptr<NativeWindow>> graveyard_;  // destroyed natives, freed at top level
+
+  // Main thread only.
+  bool ran_ = false;
+  bool loop_running_ = false;
+  bool exiting_ = false;
+  int exit_code_ = 0;
+  int nesting_ = 0;
+};
+
+}  // namespace zv::fw::detail

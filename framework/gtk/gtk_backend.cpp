@@ -1,0 +1,118 @@
+#include "framework/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "framework/gtk/app_scheme.h"
+#include "framework/gtk/gtk_window.h"
+#include "framework/gtk/page_channel_gtk.h"
+#include "framework/gtk/tls_trust.h"
+#include "framework/url/url.h"
+
+namespace zv::fw::gtk {
+
+namespace {
+
+constexpr std::string_view no_display_text = "cannot open the display";
+
+// What an idle source posted from any thread needs; the source holds it weakly, so one that fires after
+// the backend is gone does nothing.
+struct Shared {
+  std::mutex mutex;
+  BackendHost* host = nullptr;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  GtkBackend() : shared_(std::make_shared<Shared>()) {}
+
+  ~GtkBackend() override {
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->host = nullptr;
+    }
+    // The web context stays for the process: the backend may be destroyed off the main thread, where GTK
+    // objects must not be touched.
+    if (loop_ && std::this_thread::get_id() == main_thread_) g_main_loop_unref(loop_);
+  }
+
+  std::expected<void, Error> start(BackendHost& host) override {
+    host_ = &host;
+    main_thread_ = std::this_thread::get_id();
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(Error(std::string(no_display_text)));
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->host = &host;
+    }
+    context_ = webkit_web_context_new();
+    register_app_scheme(context_, host.context().assets.get());
+    if (auto trusted = trust_.apply(context_, host.trusted_certificates()); !trusted) return trusted;
+    channel_ = std::make_unique<GtkPageChannel>(host);
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    return {};
+  }
+
+  void wake() override {
+    auto* weak = new std::weak_ptr<Shared>(shared_);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          if (auto shared = static_cast<std::weak_ptr<Shared>*>(data)->lock()) {
+            BackendHost* host;
+            {
+              std::lock_guard lock(shared->mutex);
+              host = shared->host;
+            }
+            if (host) host->run_posted();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        weak, [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
+  }
+
+  void run() override { g_main_loop_run(loop_); }
+
+  void quit() override { g_main_loop_quit(loop_); }
+
+  void run_until(const std::function<bool()>& done) override {
+    while (!done()) g_main_context_iteration(nullptr, TRUE);
+  }
+
+  std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) override {
+    std::vector<std::string> scripts = host_->framework_page_scripts();
+    scripts.insert(scripts.end(), options.initialization_scripts.begin(), options.initialization_scripts.end());
+    auto attach = [this, label = options.label](WebKitWebView* view, WebKitUserContentManager* content) {
+      channel_->attach(label, view, content);
+      g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
+    };
+    return std::make_unique<GtkNativeWindow>(*host_, context_, options, scripts, attach);
+  }
+
+ private:
+  static gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto address = url::parse(failing_uri ? failing_uri : "");
+    if (!address || !address->host) return FALSE;
+    if (!self->trust_.admit_issued(self->context_, *address->host, certificate)) return FALSE;
+    webkit_web_view_load_uri(view, failing_uri);
+    return TRUE;
+  }
+
+  BackendHost* host_ = nullptr;
+  std::thread::id main_thread_;
+  std::shared_ptr<Shared> shared_;
+  WebKitWebContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  TlsTrust trust_;
+  std::unique_ptr<GtkPageChannel> channel_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend() { return std::make_unique<GtkBackend>(); }
+
+}  // namespace zv::fw::gtk

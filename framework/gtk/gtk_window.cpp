@@ -1,0 +1,284 @@
+#include "framework/gtk/gtk_window.h"
+
+#include <algorithm>
+
+namespace zv::fw::gtk {
+
+namespace {
+constexpr std::string_view no_address_text = "the web view has no current address";
+}
+
+GdkPixbuf* pixbuf_of(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), std::size_t{icon.width} * icon.height * 4);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, const WindowOptions& options,
+                                 const std::vector<std::string>& page_scripts,
+                                 const std::function<void(WebKitWebView*, WebKitUserContentManager*)>& attach)
+    : host_(host), label_(options.label) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& source : page_scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  web_view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  if (attach) attach(web_view_, content);
+  g_object_unref(content);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+  // The default size is the inner size; it is also what a maximized window returns to.
+  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<gint>(options.inner_size.width),
+                              static_cast<gint>(options.inner_size.height));
+  if (options.min_inner_size) {
+    gtk_widget_set_size_request(GTK_WIDGET(web_view_), static_cast<gint>(options.min_inner_size->width),
+                                static_cast<gint>(options.min_inner_size->height));
+  }
+  gtk_window_set_decorated(GTK_WINDOW(window_), options.decorations);
+  gtk_window_set_resizable(GTK_WINDOW(window_), options.resizable);
+  if (GdkPixbuf* icon = pixbuf_of(options.icon.value_or(host.context().default_window_icon))) {
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  if (!options.focused) gtk_window_set_focus_on_map(GTK_WINDOW(window_), FALSE);
+  if (options.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+  if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(on_web_view_close), this);
+
+  gtk_widget_show(GTK_WIDGET(web_view_));
+  if (options.visible) {
+    gtk_widget_show(window_);
+    if (options.focused) gtk_window_present(GTK_WINDOW(window_));
+  } else {
+    gtk_widget_realize(window_);
+  }
+  webkit_web_view_load_uri(web_view_, options.address.resolved().c_str());
+}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(web_view_, this);
+    GtkWidget* window = std::exchange(window_, nullptr);
+    web_view_ = nullptr;
+    gtk_widget_destroy(window);
+  }
+}
+
+void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (!self->window_) return;
+  g_signal_handlers_disconnect_by_data(self->window_, self);
+  if (self->web_view_) g_signal_handlers_disconnect_by_data(self->web_view_, self);
+  self->window_ = nullptr;
+  self->web_view_ = nullptr;
+  self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Destroyed});
+}
+
+gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Focus, .focused = true});
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Focus, .focused = false});
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  Size now = self->inner_size();
+  if (now != self->last_size_) {
+    self->last_size_ = now;
+    self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Resized});
+  }
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<GtkNativeWindow*>(data)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+void GtkNativeWindow::on_web_view_close(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->window_) gtk_widget_destroy(self->window_);
+}
+
+std::expected<std::string, Error> GtkNativeWindow::url() {
+  const gchar* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
+  if (!uri) return std::unexpected(Error(std::string(no_address_text)));
+  return std::string(uri);
+}
+
+void GtkNativeWindow::show() {
+  if (window_) gtk_widget_show(window_);
+}
+
+void GtkNativeWindow::hide() {
+  if (window_) gtk_widget_hide(window_);
+}
+
+void GtkNativeWindow::close() {
+  if (window_) gtk_widget_destroy(window_);
+}
+
+void GtkNativeWindow::set_focus() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkNativeWindow::set_size(Size inner) {
+  if (!window_) return;
+  gtk_window_resize(GTK_WINDOW(window_), static_cast<gint>(std::max<std::uint32_t>(inner.width, 1)),
+                    static_cast<gint>(std::max<std::uint32_t>(inner.height, 1)));
+}
+
+void GtkNativeWindow::center() {
+  if (!window_) return;
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                   : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  Size outer = outer_size();
+  gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - static_cast<int>(outer.width)) / 2,
+                  area.y + (area.height - static_cast<int>(outer.height)) / 2);
+}
+
+void GtkNativeWindow::set_decorations(bool on) {
+  if (window_) gtk_window_set_decorated(GTK_WINDOW(window_), on);
+}
+
+void GtkNativeWindow::set_fullscreen(bool on) {
+  if (!window_) return;
+  if (on) {
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  }
+}
+
+void GtkNativeWindow::set_resizable(bool on) {
+  if (window_) gtk_window_set_resizable(GTK_WINDOW(window_), on);
+}
+
+void GtkNativeWindow::maximize() {
+  if (window_) gtk_window_maximize(GTK_WINDOW(window_));
+}
+
+void GtkNativeWindow::unmaximize() {
+  if (window_) gtk_window_unmaximize(GTK_WINDOW(window_));
+}
+
+void GtkNativeWindow::set_title(const std::string& title) {
+  if (window_) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+}
+
+bool GtkNativeWindow::is_maximized() { return window_ && gtk_window_is_maximized(GTK_WINDOW(window_)); }
+
+bool GtkNativeWindow::is_fullscreen() { return window_ && (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+
+bool GtkNativeWindow::is_visible() { return window_ && gtk_widget_get_visible(window_); }
+
+bool GtkNativeWindow::is_focused() { return window_ && gtk_window_has_toplevel_focus(GTK_WINDOW(window_)); }
+
+bool GtkNativeWindow::is_decorated() { return window_ && gtk_window_get_decorated(GTK_WINDOW(window_)); }
+
+bool GtkNativeWindow::is_resizable() { return window_ && gtk_window_get_resizable(GTK_WINDOW(window_)); }
+
+std::string GtkNativeWindow::title() {
+  const gchar* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
+  return title ? title : "";
+}
+
+Size GtkNativeWindow::inner_size() {
+  if (!window_) return {};
+  gint width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+Size GtkNativeWindow::outer_size() {
+  GdkWindow* gdk_window = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk_window) return inner_size();
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  return {static_cast<std::uint32_t>(std::max(frame.width, 0)), static_cast<std::uint32_t>(std::max(frame.height, 0))};
+}
+
+Position GtkNativeWindow::inner_position() {
+  GdkWindow* gdk_window = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk_window) return {};
+  gint x = 0, y = 0;
+  gdk_window_get_origin(gdk_window, &x, &y);
+  return {x, y};
+}
+
+Position GtkNativeWindow::outer_position() {
+  GdkWindow* gdk_window = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk_window) return {};
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  return {frame.x, frame.y};
+}
+
+double GtkNativeWindow::scale_factor() { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }
+
+void GtkNativeWindow::navigate(const std::string& url) {
+  if (web_view_) webkit_web_view_load_uri(web_view_, url.c_str());
+}
+
+void GtkNativeWindow::eval(const std::string& script) {
+  if (web_view_) {
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+void GtkNativeWindow::clear_browsing_data(std::function<void(std::expected<void, Error>)> done) {
+  if (!web_view_) {
+    done(std::unexpected(Error("the web view is gone")));
+    return;
+  }
+  using Done = std::function<void(std::expected<void, Error>)>;
+  WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(web_view_);
+  webkit_website_data_manager_clear(
+      data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer user) {
+        std::unique_ptr<Done> done(static_cast<Done*>(user));
+        GError* error = nullptr;
+        if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
+          (*done)({});
+        } else {
+          std::string message = error ? error->message : "clearing the website data failed";
+          g_clear_error(&error);
+          (*done)(std::unexpected(Error(std::move(message))));
+        }
+      },
+      new Done(std::move(done)));
+}
+
+}  // namespace zv::fw::gtk

@@ -1,0 +1,76 @@
+#pragma once
+// One GTK window holding one WebKitWebView.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "framework/backend.h"
+
+namespace zv::fw::gtk {
+
+struct PageChannel;
+
+class GtkNativeWindow final : public NativeWindow {
+ public:
+  // Builds the window and starts loading its first page. `page_scripts` run in the top frame at document
+  // start, in order.
+  GtkNativeWindow(BackendHost& host, WebKitWebContext* context, const WindowOptions& options,
+                  const std::vector<std::string>& page_scripts,
+                  const std::function<void(WebKitWebView*, WebKitUserContentManager*)>& attach);
+  ~GtkNativeWindow() override;
+
+  std::expected<std::string, Error> url() override;
+  void show() override;
+  void hide() override;
+  void close() override;
+  void set_focus() override;
+  void set_size(Size inner) override;
+  void center() override;
+  void set_decorations(bool on) override;
+  void set_fullscreen(bool on) override;
+  void set_resizable(bool on) override;
+  void maximize() override;
+  void unmaximize() override;
+  void set_title(const std::string& title) override;
+
+  bool is_maximized() override;
+  bool is_fullscreen() override;
+  bool is_visible() override;
+  bool is_focused() override;
+  bool is_decorated() override;
+  bool is_resizable() override;
+  std::string title() override;
+  Size inner_size() override;
+  Size outer_size() override;
+  Position inner_position() override;
+  Position outer_position() override;
+  double scale_factor() override;
+
+  void navigate(const std::string& url) override;
+  void eval(const std::string& script) override;
+  void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) override;
+  NativeWebView native_webview() override { return {web_view_}; }
+
+ private:
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEvent* event, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void on_web_view_close(WebKitWebView*, gpointer self);
+
+  BackendHost& host_;
+  std::string label_;
+  GtkWidget* window_ = nullptr;      // null once destroyed
+  WebKitWebView* web_view_ = nullptr;
+  GdkWindowState state_ = GdkWindowState(0);
+  Size last_size_{};
+};
+
+// A GdkPixbuf of an RGBA icon (straight alpha, rows top to bottom); null for an empty icon.
+GdkPixbuf* pixbuf_of(const Icon& icon);
+
+}  // namespace zv::fw::gtk

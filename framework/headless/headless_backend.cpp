@@ -1,0 +1,338 @@
+#include "framework/headless/headless_backend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace zv::fw::headless {
+
+namespace {
+constexpr std::string_view loop_not_running = "the headless loop is not running";
+constexpr std::string_view no_such_window = "no such window";
+constexpr auto helper_time_limit = std::chrono::seconds(20);
+}  // namespace
+
+// The loop and the window records. Records are read under the mutex from any thread and changed on the
+// main thread only.
+struct HeadlessBackend::Loop {
+  BackendHost* host = nullptr;
+  std::thread::id main_thread;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool woken = false;
+  bool quit = false;
+  bool running = false;
+  std::deque<std::function<void()>> helper_tasks;
+  std::map<std::string, WindowRecord, std::less<>> records;
+
+  // Runs what is pending: the helpers' tasks, then the host's posted tasks.
+  void serve(std::unique_lock<std::mutex>& lock) {
+    auto tasks = std::move(helper_tasks);
+    helper_tasks.clear();
+    woken = false;
+    lock.unlock();
+    for (auto& task : tasks) task();
+    host->run_posted();
+    lock.lock();
+  }
+
+  bool on_main() const { return std::this_thread::get_id() == main_thread; }
+
+  // Runs `task` on the main thread and waits for it (inline on the main thread itself).
+  std::expected<void, Error> run_helper(std::function<std::expected<void, Error>()> task) {
+    if (on_main()) return task();
+    auto done = std::make_shared<std::promise<std::expected<void, Error>>>();
+    auto result = done->get_future();
+    {
+      std::lock_guard lock(mutex);
+      if (!running) return std::unexpected(Error(std::string(loop_not_running)));
+      helper_tasks.push_back([done, task = std::move(task)] { done->set_value(task()); });
+      woken = true;
+    }
+    changed.notify_all();
+    if (result.wait_for(helper_time_limit) != std::future_status::ready) {
+      return std::unexpected(Error(std::string(loop_not_running)));
+    }
+    return result.get();
+  }
+
+  // Posts `task` to the main thread without waiting; false when the loop does not run.
+  bool post_helper(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex);
+      if (!running && !on_main()) return false;
+      helper_tasks.push_back(std::move(task));
+      woken = true;
+    }
+    changed.notify_all();
+    return true;
+  }
+
+  template <class F>
+  auto with_record(std::string_view label, F f) {
+    std::lock_guard lock(mutex);
+    auto found = records.find(label);
+    return f(found == records.end() ? nullptr : &found->second);
+  }
+
+  void focus(std::string_view label, bool gained) {
+    std::vector<std::pair<std::string, bool>> events;
+    {
+      std::lock_guard lock(mutex);
+      auto found = records.find(label);
+      if (found == records.end()) return;
+      if (gained) {
+        for (auto& [other, record] : records) {
+          if (other != label && record.focused) {
+            record.focused = false;
+            events.emplace_back(other, false);
+          }
+        }
+      }
+      if (found->second.focused != gained) {
+        found->second.focused = gained;
+        events.emplace_back(found->first, gained);
+      }
+    }
+    for (const auto& [who, focused] : events) {
+      host->window_event(who, WindowEvent{.kind = WindowEvent::Kind::Focus, .focused = focused});
+    }
+  }
+
+  void destroy(std::string_view label) {
+    bool existed;
+    {
+      std::lock_guard lock(mutex);
+      existed = records.erase(std::string(label)) > 0;
+    }
+    if (existed) host->window_event(label, WindowEvent{.kind = WindowEvent::Kind::Destroyed});
+  }
+};
+
+// A window's native side: its record in the loop.
+class HeadlessBackend::Window final : public NativeWindow {
+ public:
+  Window(Loop& loop, std::string label) : loop_(loop), label_(std::move(label)) {}
+
+  std::expected<std::string, Error> url() override {
+    return read([](const WindowRecord& r) { return r.address; });
+  }
+  void show() override { change([](WindowRecord& r) { r.visible = true; }); }
+  void hide() override {
+    bool was_focused = read([](const WindowRecord& r) { return r.focused; });
+    change([](WindowRecord& r) { r.visible = false; });
+    if (was_focused) loop_.focus(label_, false);
+  }
+  void close() override { loop_.destroy(label_); }
+  void set_focus() override {
+    change([](WindowRecord& r) { r.visible = true; });
+    loop_.focus(label_, true);
+  }
+  void set_size(Size inner) override {
+    change([inner](WindowRecord& r) {
+      // As a toolkit does, a size below the minimum is raised to it.
+      Size min = r.min_inner_size.value_or(Size{});
+      r.inner_size = {std::max(inner.width, min.width), std::max(inner.height, min.height)};
+    });
+    loop_.host->window_event(label_, WindowEvent{.kind = WindowEvent::Kind::Resized});
+  }
+  void center() override { change([](WindowRecord& r) { r.position = {0, 0}; }); }
+  void set_decorations(bool on) override { change([on](WindowRecord& r) { r.decorations = on; }); }
+  void set_fullscreen(bool on) override { change([on](WindowRecord& r) { r.fullscreen = on; }); }
+  void set_resizable(bool on) override { change([on](WindowRecord& r) { r.resizable = on; }); }
+  void maximize() override { change([](WindowRecord& r) { r.maximized = true; }); }
+  void unmaximize() override { change([](WindowRecord& r) { r.maximized = false; }); }
+  void set_title(const std::string& title) override { change([&](WindowRecord& r) { r.title = title; }); }
+
+  bool is_maximized() override { return read([](const WindowRecord& r) { return r.maximized; }); }
+  bool is_fullscreen() override { return read([](const WindowRecord& r) { return r.fullscreen; }); }
+  bool is_visible() override { return read([](const WindowRecord& r) { return r.visible; }); }
+  bool is_focused() override { return read([](const WindowRecord& r) { return r.focused; }); }
+  bool is_decorated() override { return read([](const WindowRecord& r) { return r.decorations; }); }
+  bool is_resizable() override { return read([](const WindowRecord& r) { return r.resizable; }); }
+  std::string title() override { return read([](const WindowRecord& r) { return r.title; }); }
+  Size inner_size() override { return read([](const WindowRecord& r) { return r.inner_size; }); }
+  Size outer_size() override { return read([](const WindowRecord& r) { return r.inner_size; }); }
+  Position inner_position() override { return read([](const WindowRecord& r) { return r.position; }); }
+  Position outer_position() override { return read([](const WindowRecord& r) { return r.position; }); }
+  double scale_factor() override { return 1.0; }
+
+  void navigate(const std::string& url) override {
+    change([&](WindowRecord& r) {
+      r.address = url;
+      r.navigations.push_back(url);
+    });
+  }
+  void eval(const std::string& script) override { change([&](WindowRecord& r) { r.evaluated.push_back(script); }); }
+  void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) override {
+    change([](WindowRecord& r) { ++r.data_clears; });
+    done({});
+  }
+  NativeWebView native_webview() override { return {}; }
+
+ private:
+  template <class F>
+  std::invoke_result_t<F, const WindowRecord&> read(F f) {
+    using R = std::invoke_result_t<F, const WindowRecord&>;
+    return loop_.with_record(label_, [&](WindowRecord* r) { return r ? R(f(*r)) : R{}; });
+  }
+  template <class F>
+  void change(F f) {
+    loop_.with_record(label_, [&](WindowRecord* r) {
+      if (r) f(*r);
+      return 0;
+    });
+  }
+
+  Loop& loop_;
+  std::string label_;
+};
+
+HeadlessBackend::HeadlessBackend() : loop_(std::make_unique<Loop>()) {}
+HeadlessBackend::~HeadlessBackend() = default;
+
+std::expected<void, Error> HeadlessBackend::start(BackendHost& host) {
+  loop_->host = &host;
+  loop_->main_thread = std::this_thread::get_id();
+  return {};
+}
+
+void HeadlessBackend::wake() {
+  {
+    std::lock_guard lock(loop_->mutex);
+    loop_->woken = true;
+  }
+  loop_->changed.notify_all();
+}
+
+void HeadlessBackend::run() {
+  std::unique_lock lock(loop_->mutex);
+  loop_->main_thread = std::this_thread::get_id();
+  loop_->running = true;
+  loop_->quit = false;
+  while (true) {
+    loop_->changed.wait(lock, [&] { return loop_->woken || loop_->quit; });
+    if (loop_->quit) break;
+    loop_->serve(lock);
+    if (loop_->quit) break;
+  }
+  loop_->running = false;
+  // Helpers still waiting learn that their task will not run.
+  auto dropped = std::move(loop_->helper_tasks);
+  loop_->helper_tasks.clear();
+  lock.unlock();
+}
+
+void HeadlessBackend::quit() {
+  {
+    std::lock_guard lock(loop_->mutex);
+    loop_->quit = true;
+  }
+  loop_->changed.notify_all();
+}
+
+void HeadlessBackend::run_until(const std::function<bool()>& done) {
+  std::unique_lock lock(loop_->mutex);
+  while (!done()) {
+    loop_->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return loop_->woken; });
+    if (loop_->woken) loop_->serve(lock);
+  }
+}
+
+std::expected<std::unique_ptr<NativeWindow>, Error> HeadlessBackend::create_window(const WindowOptions& options) {
+  WindowRecord record;
+  record.label = options.label;
+  record.address = options.address.resolved();
+  record.title = options.title;
+  record.min_inner_size = options.min_inner_size;
+  Size min = options.min_inner_size.value_or(Size{});
+  record.inner_size = {std::max(options.inner_size.width, min.width), std::max(options.inner_size.height, min.height)};
+  record.maximized = options.maximized;
+  record.visible = options.visible;
+  record.decorations = options.decorations;
+  record.fullscreen = options.fullscreen;
+  record.resizable = options.resizable;
+  record.icon = options.icon.value_or(loop_->host->context().default_window_icon);
+  record.page_scripts = loop_->host->framework_page_scripts();
+  record.page_scripts.insert(record.page_scripts.end(), options.initialization_scripts.begin(),
+                             options.initialization_scripts.end());
+  {
+    std::lock_guard lock(loop_->mutex);
+    loop_->records.insert_or_assign(options.label, std::move(record));
+  }
+  if (options.visible && options.focused) loop_->focus(options.label, true);
+  return std::make_unique<Window>(*loop_, options.label);
+}
+
+std::optional<WindowRecord> HeadlessBackend::window(std::string_view label) {
+  return loop_->with_record(label, [](WindowRecord* r) { return r ? std::optional(*r) : std::nullopt; });
+}
+
+std::expected<void, Error> HeadlessBackend::set_address(std::string_view label, std::string address) {
+  return loop_->run_helper([this, label = std::string(label), address = std::move(address)]() -> std::expected<void, Error> {
+    bool found = loop_->with_record(label, [&](WindowRecord* r) {
+      if (r) r->address = address;
+      return r != nullptr;
+    });
+    if (!found) return std::unexpected(Error(std::string(no_such_window)));
+    return {};
+  });
+}
+
+std::expected<void, Error> HeadlessBackend::close_by_user(std::string_view label) {
+  return loop_->run_helper([this, label = std::string(label)]() -> std::expected<void, Error> {
+    if (!window(label)) return std::unexpected(Error(std::string(no_such_window)));
+    loop_->destroy(label);
+    return {};
+  });
+}
+
+std::expected<void, Error> HeadlessBackend::set_focus_by_user(std::string_view label, bool focused) {
+  return loop_->run_helper([this, label = std::string(label), focused]() -> std::expected<void, Error> {
+    if (!window(label)) return std::unexpected(Error(std::string(no_such_window)));
+    loop_->focus(label, focused);
+    return {};
+  });
+}
+
+namespace {
+
+// A responder whose answer fulfils a promise, as the page's promise would settle.
+std::pair<Responder, std::future<InvokeResult>> promised_responder() {
+  auto promise = std::make_shared<std::promise<InvokeResult>>();
+  auto future = promise->get_future();
+  return {Responder([promise](InvokeResult result) { promise->set_value(std::move(result)); }), std::move(future)};
+}
+
+}  // namespace
+
+std::future<InvokeResult> HeadlessBackend::invoke(std::string_view label, std::string name, InvokePayload payload) {
+  auto [responder, future] = promised_responder();
+  auto call = std::make_shared<std::tuple<std::string, std::string, InvokePayload, Responder>>(
+      std::string(label), std::move(name), std::move(payload), std::move(responder));
+  // Dropped unrun (the loop is gone), the call's responder answers with its dropped text.
+  loop_->post_helper([this, call] {
+    auto& [who, command, args, reply] = *call;
+    loop_->host->page_invoke(who, std::move(command), std::move(args), std::move(reply));
+  });
+  return std::move(future);
+}
+
+std::future<InvokeResult> HeadlessBackend::post_message(std::string_view label, std::string body, bool from_main_frame) {
+  auto [responder, future] = promised_responder();
+  auto message = std::make_shared<PageMessage>(PageMessage{
+      .webview_label = std::string(label),
+      .from_main_frame = from_main_frame,
+      .body = std::move(body),
+      .reply = std::move(responder),
+  });
+  loop_->post_helper([this, message] { loop_->host->page_message(std::move(*message)); });
+  return std::move(future);
+}
+
+}  // namespace zv::fw::headless

@@ -1,0 +1,21 @@
+#include "framework/local_origin.h"
+
+#include "framework/url/url.h"
+
+namespace zv::fw {
+
+std::string app_page_address(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  std::string address(app_origin);
+  address += '/';
+  address += path;
+  return address;
+}
+
+bool is_local_address(std::string_view address) {
+  auto parsed = url::parse(address);
+  return parsed && parsed->scheme == app_scheme && parsed->host == "localhost" && !parsed->port &&
+         !parsed->has_credentials();
+}
+
+}  // namespace zv::fw

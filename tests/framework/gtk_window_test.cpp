@@ -1,0 +1,169 @@
+// The GTK backend in a real window under a private Xvfb with a window manager.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include "tests/framework/gtk_app.h"
+
+namespace zv::fw {
+namespace {
+
+using test::GtkRun;
+using test::poll;
+
+// The page reports, through its title, whether the window's script ran before its own first script, and
+// whether a frame inside it saw the script too (it must not: scripts run in the top frame only).
+constexpr const char* order_page = R"(<!doctype html>
+<html><head><meta charset="utf-8"><script>
+window.pageSawInit = window.__initRan === true;
+</script></head><body>
+<iframe srcdoc="<script>parent.frameSawInit = (window.__initRan === true);</script>"
+        onload="document.title = 'init-before-page:' + window.pageSawInit + ' frame-saw-init:' + window.frameSawInit"></iframe>
+</body></html>)";
+
+TEST(GtkWindow, InitScriptsRunInTheTopFrameBeforeThePagesOwnAndTheMinimumSizeHolds) {
+  GtkRun run({{"/order.html", order_page}});
+  std::string title, address;
+  Size shrunk{};
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.address = WindowAddress::app("order.html");
+    o.inner_size = {900, 700};
+    o.min_inner_size = Size{480, 360};
+    o.initialization_scripts = {"window.__initRan = true;"};
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    title = test::wait_for_title(w);
+    address = w.url().value_or("");
+    ASSERT_TRUE(w.set_size({100, 100}));
+    shrunk = poll([&] { return w.inner_size().value_or(Size{}); },
+                  [](Size s) { return s.width <= 480 && s.height <= 360; }, std::chrono::milliseconds(3000));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(title, "init-before-page:true frame-saw-init:false");
+  EXPECT_EQ(address, "zv-app://localhost/order.html");
+  EXPECT_EQ(shrunk, (Size{480, 360}));
+}
+
+TEST(GtkWindow, AMaximizedWindowRestoresToItsInnerSize) {
+  GtkRun run({{"/index.html", "<!doctype html><title>blank</title>"}});
+  bool maximized_at_start = false, maximized_after = true;
+  Size while_maximized{}, restored{};
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.title = "Velto";
+    o.inner_size = {800, 500};
+    o.min_inner_size = Size{480, 360};
+    o.maximized = true;
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    maximized_at_start = poll([&] { return w.is_maximized().value_or(false); }, [](bool m) { return m; });
+    while_maximized = poll([&] { return w.inner_size().value_or(Size{}); }, [](Size s) { return s.width > 1000; });
+    ASSERT_TRUE(w.unmaximize());
+    maximized_after = poll([&] { return w.is_maximized().value_or(true); }, [](bool m) { return !m; });
+    restored = poll([&] { return w.inner_size().value_or(Size{}); }, [](Size s) { return s == Size{800, 500}; });
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_TRUE(maximized_at_start);
+  EXPECT_GT(while_maximized.width, 1000u);
+  EXPECT_GT(while_maximized.height, 700u);
+  EXPECT_FALSE(maximized_after);
+  EXPECT_EQ(restored, (Size{800, 500}));
+}
+
+// The page fetches from its own origin and reports status and type of each answer in its title.
+constexpr const char* fetch_page = R"(<!doctype html><meta charset="utf-8"><script>
+Promise.all(['/data.json', '/missing.html', '/index.html'].map(p =>
+  fetch(p).then(r => r.text().then(t => p + ' ' + r.status + ' ' + r.headers.get('content-type') + ' ' + t.length))
+          .catch(e => p + ' failed ' + e)))
+  .then(lines => { document.title = lines.join(' | ') + ' | ' + document.characterSet + ' ' + document.body.textContent; });
+</script><body>Велто</body>)";
+
+TEST(GtkWindow, TheLocalSchemeServesTheEmbeddedPagesAndAnswers404ForOtherKeys) {
+  GtkRun run({{"/index.html", fetch_page}, {"/data.json", R"({"a":1})"}});
+  std::string title;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    title = test::wait_for_title(*app.get_window("main"));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  // The page's length in the script's UTF-16 units: each of its five Cyrillic letters is two bytes.
+  std::string page_length = std::to_string(std::string(fetch_page).size() - 5);
+  EXPECT_EQ(title, "/data.json 200 application/json; charset=utf-8 7 | /missing.html 404 text/plain 0 | "
+                   "/index.html 200 text/html; charset=utf-8 " + page_length + " | UTF-8 Велто");
+}
+
+TEST(GtkWindow, TheWindowCarriesTheDefaultIconAndTheAppEndsWhenTheUserClosesItsLastWindow) {
+  GtkRun run({{"/index.html", "<!doctype html><title>blank</title>"}});
+  int icon_width = 0;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    icon_width = test::on_web_view(w, [](WebKitWebView* view) {
+                   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                   GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(top));
+                   return icon ? gdk_pixbuf_get_width(icon) : 0;
+                 }).value_or(-1);
+    // As the window manager's close button does: a delete request, which closes the window.
+    test::on_web_view(w, [](WebKitWebView* view) {
+      gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
+      return 0;
+    });
+  });
+  EXPECT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(icon_width, 16);
+}
+
+TEST(GtkWindow, NavigateEvalAndClearBrowsingData) {
+  GtkRun run({{"/index.html", "<!doctype html><title>first</title>"},
+              {"/second.html", "<!doctype html><title>second</title>"}});
+  std::string after_navigate, after_eval;
+  std::expected<void, Error> cleared = std::unexpected(Error("not run"));
+  std::expected<void, Error> cleared_on_main = std::unexpected(Error("not run"));
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    test::wait_for_title(w);
+    ASSERT_TRUE(w.navigate("zv-app://localhost/second.html"));
+    after_navigate = poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "second"; });
+    ASSERT_TRUE(w.eval("document.title = 'changed by eval'"));
+    after_eval = poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "changed by eval"; });
+    cleared = w.clear_browsing_data();
+    ASSERT_TRUE(app.call_on_main([&] { cleared_on_main = w.clear_browsing_data(); }));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(after_navigate, "second");
+  EXPECT_EQ(after_eval, "changed by eval");
+  EXPECT_TRUE(cleared) << cleared.error().message;
+  EXPECT_TRUE(cleared_on_main) << cleared_on_main.error().message;
+}
+
+}  // namespace
+}  // namespace zv::fw

@@ -1,0 +1,66 @@
+#pragma once
+// Runs an application on the headless backend: the test's thread is the main thread; `drive` runs on a
+// thread of its own while the loop runs. A watchdog ends a run that would otherwise never stop.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "framework/app.h"
+#include "framework/headless/headless_backend.h"
+
+namespace zv::fw::test {
+
+inline Context test_context() {
+  Context context;
+  context.config.product_name = "Framework test";
+  context.config.identifier = "io.example.framework-test";
+  context.default_window_icon = Icon{.width = 1, .height = 1, .rgba = {1, 2, 3, 4}};
+  return context;
+}
+
+inline constexpr int watchdog_code = 99;
+
+struct HeadlessRun {
+  Builder builder;
+  Context context = test_context();
+  headless::HeadlessBackend* backend = nullptr;  // lives as long as `app`
+  std::optional<App> app;
+
+  // Builds, runs the loop on this thread with `drive` on another, and returns run()'s exit code.
+  int run(std::function<void(AppHandle, headless::HeadlessBackend&)> drive,
+          std::chrono::seconds limit = std::chrono::seconds(20)) {
+    auto owned = std::make_unique<headless::HeadlessBackend>();
+    backend = owned.get();
+    auto built = builder.build(std::move(context), std::move(owned));
+    if (!built) return -1;
+    app.emplace(std::move(*built));
+    AppHandle handle = app->handle();
+    std::atomic<bool> finished{false};
+    std::thread driver([&] {
+      // Once the loop serves a call, setup has run.
+      (void)handle.call_on_main([] {});
+      if (drive) drive(handle, *backend);
+    });
+    std::thread watchdog([&] {
+      auto until = std::chrono::steady_clock::now() + limit;
+      while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!finished) handle.exit(watchdog_code);
+    });
+    int code = app->run();
+    finished = true;
+    driver.join();
+    watchdog.join();
+    return code;
+  }
+};
+
+inline WindowOptions window_named(std::string label) {
+  WindowOptions options;
+  options.label = std::move(label);
+  return options;
+}
+
+}  // namespace zv::fw::test

@@ -1,0 +1,201 @@
+// Windows on the headless backend: creation from the options, requests through handles from any thread,
+// window events.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/framework/headless_app.h"
+
+namespace zv::fw {
+namespace {
+
+TEST(WindowCreation, TheOptionsMakeTheWindow) {
+  test::HeadlessRun run;
+  run.context.config.global_page_interface = true;
+  run.context.global_scripts = {"/*page interface*/"};
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o = test::window_named("main");
+    o.address = WindowAddress::app("index.html");
+    o.title = "Velto";
+    o.inner_size = {1280, 800};
+    o.min_inner_size = Size{480, 360};
+    o.maximized = true;
+    o.initialization_scripts = {"/*own 1*/", "/*own 2*/"};
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    WindowOptions hidden = test::window_named("private-1");
+    hidden.visible = false;
+    hidden.icon = Icon{.width = 1, .height = 1, .rgba = {9, 9, 9, 9}};
+    if (auto w = app.create_window(std::move(hidden)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  std::optional<headless::WindowRecord> main, hidden;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    main = b.window("main");
+    hidden = b.window("private-1");
+    app.exit(0);
+  });
+  ASSERT_TRUE(main && hidden);
+  EXPECT_EQ(main->address, "zv-app://localhost/index.html");
+  EXPECT_EQ(main->title, "Velto");
+  EXPECT_EQ(main->inner_size, (Size{1280, 800}));
+  EXPECT_EQ(main->min_inner_size, (Size{480, 360}));
+  EXPECT_TRUE(main->maximized);
+  EXPECT_TRUE(main->visible);
+  EXPECT_TRUE(main->focused);
+  EXPECT_EQ(main->icon.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));  // the context's default icon
+  EXPECT_EQ(main->page_scripts, (std::vector<std::string>{"/*page interface*/", "/*own 1*/", "/*own 2*/"}));
+  EXPECT_FALSE(hidden->visible);
+  EXPECT_EQ(hidden->icon.rgba, (std::vector<std::uint8_t>{9, 9, 9, 9}));
+}
+
+TEST(WindowCreation, WithoutThePageInterfaceOnlyTheWindowsOwnScriptsRun) {
+  test::HeadlessRun run;
+  run.context.config.global_page_interface = false;
+  run.context.global_scripts = {"/*page interface*/"};
+  std::optional<headless::WindowRecord> main;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    WindowOptions o = test::window_named("main");
+    o.initialization_scripts = {"/*own*/"};
+    ASSERT_TRUE(app.create_window(std::move(o)));
+    main = b.window("main");
+    app.exit(0);
+  });
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->page_scripts, std::vector<std::string>{"/*own*/"});
+}
+
+TEST(WindowCreation, BadAndTakenLabelsAreRefused) {
+  test::HeadlessRun run;
+  std::vector<std::pair<std::string, bool>> outcomes;
+  run.run([&](AppHandle app, auto&) {
+    for (std::string label : {"main", "main", "", "My Game", "zelvi-battle-1", "a/b:c_d", "ünï"}) {
+      outcomes.emplace_back(label, app.create_window(test::window_named(label)).has_value());
+    }
+    app.exit(0);
+  });
+  EXPECT_EQ(outcomes, (std::vector<std::pair<std::string, bool>>{{"main", true},
+                                                                  {"main", false},
+                                                                  {"", false},
+                                                                  {"My Game", false},
+                                                                  {"zelvi-battle-1", true},
+                                                                  {"a/b:c_d", true},
+                                                                  {"ünï", false}}));
+}
+
+TEST(WindowRequests, HandlesActOnTheWindowFromAnyThread) {
+  test::HeadlessRun run;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o = test::window_named("main");
+    o.min_inner_size = Size{480, 360};
+    (void)app.create_window(std::move(o));
+    return {};
+  });
+  std::optional<headless::WindowRecord> after;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    WindowHandle w = *app.get_window("main");
+    EXPECT_EQ(w.url(), "zv-app://localhost/index.html");
+    ASSERT_TRUE(w.set_size({100, 1000}));
+    EXPECT_EQ(w.inner_size(), (Size{480, 1000}));  // never below the minimum
+    ASSERT_TRUE(w.maximize());
+    EXPECT_EQ(w.is_maximized(), true);
+    ASSERT_TRUE(w.toggle_maximize());
+    EXPECT_EQ(w.is_maximized(), false);
+    ASSERT_TRUE(w.set_fullscreen(true));
+    ASSERT_TRUE(w.set_decorations(false));
+    ASSERT_TRUE(w.set_title("T"));
+    EXPECT_EQ(w.title(), "T");
+    ASSERT_TRUE(w.hide());
+    EXPECT_EQ(w.is_visible(), false);
+    ASSERT_TRUE(w.navigate("https://app.example/next"));
+    EXPECT_EQ(w.url(), "https://app.example/next");
+    ASSERT_TRUE(w.eval("1+1"));
+    ASSERT_TRUE(w.clear_browsing_data());
+    after = b.window("main");
+    app.exit(0);
+  });
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->fullscreen);
+  EXPECT_FALSE(after->decorations);
+  EXPECT_EQ(after->navigations, std::vector<std::string>{"https://app.example/next"});
+  EXPECT_EQ(after->evaluated, std::vector<std::string>{"1+1"});
+  EXPECT_EQ(after->data_clears, 1u);
+}
+
+TEST(WindowRequests, ClearingBrowsingDataWorksFromTheMainThreadToo) {
+  test::HeadlessRun run;
+  std::expected<void, Error> cleared = std::unexpected(Error("not run"));
+  run.run([&](AppHandle app, headless::HeadlessBackend&) {
+    ASSERT_TRUE(app.create_window(test::window_named("main")));
+    auto on_main = app.call_on_main([&] { cleared = app.get_window("main")->clear_browsing_data(); });
+    ASSERT_TRUE(on_main);
+    app.exit(0);
+  });
+  EXPECT_TRUE(cleared);
+}
+
+TEST(WindowRequests, AClosedWindowAnswersWithAnError) {
+  test::HeadlessRun run;
+  std::expected<void, Error> shown, routine;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    ASSERT_TRUE(app.create_window(test::window_named("one")));
+    ASSERT_TRUE(app.create_window(test::window_named("two")));
+    WindowHandle one = *app.get_window("one");
+    ASSERT_TRUE(b.close_by_user("one"));
+    shown = one.show();
+    routine = one.with_webview([](NativeWebView) {});
+    app.exit(0);
+  });
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error().message, "the window `one` is closed");
+  EXPECT_FALSE(routine);
+}
+
+TEST(WindowEvents, ListenersHearFocusChangesOnTheMainThreadAndTheEnd) {
+  test::HeadlessRun run;
+  std::vector<std::pair<WindowEvent::Kind, bool>> heard;
+  bool all_on_main = true;
+  bool routine_ran_on_main = false;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    WindowOptions o = test::window_named("main");
+    o.focused = false;
+    WindowHandle w = *app.create_window(std::move(o));
+    ASSERT_TRUE(w.on_event([&, app](const WindowEvent& e) {
+      all_on_main = all_on_main && app.is_main_thread();
+      heard.emplace_back(e.kind, e.focused);
+    }));
+    ASSERT_TRUE(b.set_focus_by_user("main", true));
+    ASSERT_TRUE(b.set_focus_by_user("main", false));
+    std::promise<void> ran;
+    ASSERT_TRUE(w.with_webview([&, app](NativeWebView) {
+      routine_ran_on_main = app.is_main_thread();
+      ran.set_value();
+    }));
+    ran.get_future().wait();
+    ASSERT_TRUE(w.close());
+  });
+  EXPECT_TRUE(all_on_main);
+  EXPECT_TRUE(routine_ran_on_main);
+  using K = WindowEvent::Kind;
+  EXPECT_EQ(heard, (std::vector<std::pair<K, bool>>{{K::Focus, true}, {K::Focus, false}, {K::Destroyed, false}}));
+}
+
+TEST(Events, EmitReachesEveryOpenWindowsPage) {
+  test::HeadlessRun run;
+  std::optional<headless::WindowRecord> one, two;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    ASSERT_TRUE(app.create_window(test::window_named("one")));
+    ASSERT_TRUE(app.create_window(test::window_named("two")));
+    ASSERT_TRUE(app.emit("zelvi://update-progress", nlohmann::json{{"received", 1}}));
+    ASSERT_TRUE(app.call_on_main([] {}));  // the emit has been carried out
+    one = b.window("one");
+    two = b.window("two");
+    app.exit(0);
+  });
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(one->evaluated.size(), 1u);
+  EXPECT_EQ(one->evaluated, two->evaluated);
+  EXPECT_NE(one->evaluated[0].find("\"zelvi://update-progress\",{\"received\":1}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::fw
