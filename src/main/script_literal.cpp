@@ -51,7 +51,8 @@ std::string quote_script_string(std::string_view value) {
   while (p < end) {
     const char* next = g_utf8_find_next_char(p, end);
     if (!next) next = end;
-    const gunichar c = g_utf8_get_char_validated(p, next - p);
+    // GLib refuses a NUL byte as a character; it is the code point U+0000 all the same.
+    const gunichar c = *p == '\0' ? 0 : g_utf8_get_char_validated(p, next - p);
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
       out += "\\u{fffd}";  // never produced from valid text; keeps the literal well formed
     } else if (c == '\\') {

@@ -83,8 +83,8 @@ TEST(Dispatcher, AnswersNamesItHasNoCommandOfAsNotFound) {
   });
   for (const auto& [name, answer] : answers) {
     const bool admitted = name.starts_with("sulo_");
-    EXPECT_EQ(answer, std::unexpected("Command " + name + (admitted ? " not found" : " not allowed by ACL")))
-        << name;
+    ASSERT_FALSE(answer.has_value()) << name;
+    EXPECT_EQ(answer.error(), "Command " + name + (admitted ? " not found" : " not allowed by ACL"));
   }
 }
 
