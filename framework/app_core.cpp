@@ -7,7 +7,9 @@
 #include <iostream>
 
 #include "framework/bridge/page_event_script.h"
+#include "framework/bridge/page_channel.h"
 #include "framework/command_answers.h"
+#include "framework/modules/builtin_modules.h"
 #include "framework/window_label.h"
 
 namespace zv::fw::detail {
@@ -47,11 +49,11 @@ std::string window_closed_text(std::string_view label) {
 AppCore::AppCore(Parts parts)
     : context_(std::move(parts.context)),
       backend_(std::move(parts.backend)),
-      handler_(std::move(parts.handler)),
       setup_(std::move(parts.setup)),
       trusted_(std::move(parts.trusted)),
       main_thread_(std::this_thread::get_id()),
-      queue_([this] { backend_->wake(); }) {}
+      queue_([this] { backend_->wake(); }),
+      bridge_(std::make_unique<CommandBridge>(context_, std::move(parts.handler), builtin_modules(*this))) {}
 
 AppCore::~AppCore() { queue_.close(); }
 
@@ -217,42 +219,46 @@ std::expected<void, Error> AppCore::emit(std::string_view event, const nlohmann:
   return {};
 }
 
+std::expected<void, Error> AppCore::emit_to(std::string_view label, std::string_view event,
+                                            const nlohmann::json& payload) {
+  std::string script = page_event_script(event, payload);
+  bool posted = post([this, label = std::string(label), script = std::move(script)] {
+    if (auto core = find_core(label); core && core->native) core->native->eval(script);
+  });
+  if (!posted) return std::unexpected(Error(std::string(loop_gone_text)));
+  return {};
+}
+
 std::vector<std::string> AppCore::framework_page_scripts() const {
-  std::vector<std::string> scripts;
+  std::vector<std::string> scripts{channel::internals_script()};
   if (context_.config.global_page_interface) {
     scripts.insert(scripts.end(), context_.global_scripts.begin(), context_.global_scripts.end());
   }
   return scripts;
 }
 
+std::optional<Caller> AppCore::caller_of(std::string_view webview_label) {
+  auto core = find_core(webview_label);
+  if (!core || !core->native) return std::nullopt;
+  return Caller{
+      .label = std::string(webview_label),
+      .window = WindowHandle(core),
+      .address = core->native->url().value_or(""),
+      .app = handle(),
+  };
+}
+
 void AppCore::page_message(PageMessage message) {
-  // The page channel's protocol arrives with the command bridge; until then nothing answers on it.
-  message.reply.reject(std::string(answers::channel_refused));
+  auto caller = caller_of(message.webview_label);
+  if (!caller) return message.reply.reject(window_closed_text(message.webview_label));
+  bridge_->on_message(std::move(message), std::move(*caller));
 }
 
 void AppCore::page_invoke(std::string_view webview_label, std::string name, InvokePayload payload,
                           Responder reply) {
-  dispatch_call(webview_label, std::move(name), std::move(payload), std::move(reply));
-}
-
-void AppCore::dispatch_call(std::string_view webview_label, std::string name, InvokePayload payload,
-                            Responder responder) {
-  auto core = find_core(webview_label);
-  if (!core || !core->native) {
-    responder.reject(window_closed_text(webview_label));
-    return;
-  }
-  auto address = core->native->url();
-  InvokeRequest request{
-      .name = std::move(name),
-      .payload = std::move(payload),
-      .webview = {.label = std::string(webview_label), .window = WindowHandle(core), .address = address.value_or("")},
-      .app = handle(),
-      .responder = std::move(responder),
-      .grants = {},
-  };
-  bool handled = handler_ && handler_(request);
-  if (!handled && !request.responder.answered()) request.responder.reject(answers::command_not_found(request.name));
+  auto caller = caller_of(webview_label);
+  if (!caller) return reply.reject(window_closed_text(webview_label));
+  bridge_->on_call(std::move(name), std::move(payload), std::move(*caller), std::move(reply));
 }
 
 }  // namespace zv::fw::detail

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/backend.h"
+#include "framework/bridge/command_bridge.h"
 #include "framework/builder.h"
 #include "framework/context.h"
 #include "framework/error.h"
@@ -67,13 +68,17 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // Ends the loop with `code` (main thread); the first request wins.
   void request_exit(int code);
 
-  // A page's command call, decided and dispatched on the main thread.
-  void dispatch_call(std::string_view webview_label, std::string name, InvokePayload payload,
-                     Responder responder);
+  CommandBridge& bridge() noexcept { return *bridge_; }
+  Backend& backend() noexcept { return *backend_; }
+  // The window's native (main thread only); null when the window is gone.
+  static NativeWindow* native_of(const WindowHandle& window) { return window.core_->native.get(); }
+  // Hands an event to the page listeners of the window labelled `label` only.
+  std::expected<void, Error> emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
 
   // BackendHost
   const Context& context() const override { return context_; }
   const std::vector<TrustedCertificates>& trusted_certificates() const override { return trusted_; }
+  const std::string& invoke_key() const override { return bridge_->invoke_key(); }
   std::vector<std::string> framework_page_scripts() const override;
   void run_posted() override;
   void window_event(std::string_view label, const WindowEvent& event) override;
@@ -83,17 +88,19 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
 
  private:
   std::shared_ptr<WindowCore> find_core(std::string_view label) const;
+  // The calling page as it is now; nothing when its window is gone.
+  std::optional<Caller> caller_of(std::string_view webview_label);
   void close_all_windows();
 
   Context context_;
   std::unique_ptr<Backend> backend_;
-  InvokeHandler handler_;
   SetupHook setup_;
   std::vector<TrustedCertificates> trusted_;
 
   std::atomic<std::thread::id> main_thread_;
   MainQueue queue_;
   StateStore state_;
+  std::unique_ptr<CommandBridge> bridge_;
 
   mutable std::mutex windows_mutex_;
   std::vector<std::shared_ptr<WindowCore>> windows_;  // open, in order of creation

@@ -33,6 +33,11 @@ std::expected<void, Error> AppHandle::emit(std::string_view event, const nlohman
   return core_->emit(event, payload);
 }
 
+std::expected<void, Error> AppHandle::emit_to(std::string_view label, std::string_view event,
+                                              const nlohmann::json& payload) const {
+  return core_->emit_to(label, event, payload);
+}
+
 bool AppHandle::exit(int code) const {
   if (core_->on_main_thread()) {
     if (core_->loop_gone()) return false;

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ class NativeWindow {
   virtual Position inner_position() = 0;
   virtual Position outer_position() = 0;
   virtual double scale_factor() = 0;
+  virtual bool is_minimized() = 0;
+  virtual bool is_always_on_top() = 0;
+  virtual bool prefers_dark_theme() = 0;
+  virtual std::optional<Monitor> current_monitor() = 0;
 
   virtual void navigate(const std::string& url) = 0;
   virtual void eval(const std::string& script) = 0;
@@ -73,8 +78,10 @@ class BackendHost {
   virtual ~BackendHost() = default;
   virtual const Context& context() const = 0;
   virtual const std::vector<TrustedCertificates>& trusted_certificates() const = 0;
-  // The framework's own scripts for the top frame of every page, before the window's own.
+  // The framework's own scripts for the top frame of every page (main world), before the window's own.
   virtual std::vector<std::string> framework_page_scripts() const = 0;
+  // The per-run key every message on the page channel must carry.
+  virtual const std::string& invoke_key() const = 0;
   // Runs the tasks posted so far.
   virtual void run_posted() = 0;
   virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
@@ -100,6 +107,12 @@ class Backend {
   virtual void run_until(const std::function<bool()>& done) = 0;
 
   virtual std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) = 0;
+
+  virtual std::vector<Monitor> monitors() = 0;
+  virtual std::optional<Monitor> primary_monitor() = 0;
+  virtual Position cursor_position() = 0;  // logical pixels of the desktop
+  // Decodes an encoded image (PNG, ICO, JPEG and what else the toolkit reads) to RGBA.
+  virtual std::expected<Icon, Error> decode_image(const std::vector<std::uint8_t>& bytes) = 0;
 };
 
 }  // namespace zv::fw

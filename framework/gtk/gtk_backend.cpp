@@ -17,6 +17,7 @@ namespace zv::fw::gtk {
 namespace {
 
 constexpr std::string_view no_display_text = "cannot open the display";
+constexpr std::string_view bad_image_text = "cannot decode the image: ";
 
 // What an idle source posted from any thread needs; the source holds it weakly, so one that fires after
 // the backend is gone does nothing.
@@ -84,11 +85,69 @@ class GtkBackend final : public Backend {
   std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) override {
     std::vector<std::string> scripts = host_->framework_page_scripts();
     scripts.insert(scripts.end(), options.initialization_scripts.begin(), options.initialization_scripts.end());
-    auto attach = [this, label = options.label](WebKitWebView* view, WebKitUserContentManager* content) {
-      channel_->attach(label, view, content);
+    auto prepare = [this, label = options.label](WebKitUserContentManager* content) {
+      channel_->prepare(label, content);
+    };
+    auto attach = [this](WebKitWebView* view) {
       g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
     };
-    return std::make_unique<GtkNativeWindow>(*host_, context_, options, scripts, attach);
+    return std::make_unique<GtkNativeWindow>(*host_, context_, options, scripts, prepare, attach);
+  }
+
+  std::vector<Monitor> monitors() override {
+    std::vector<Monitor> all;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return all;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      all.push_back(monitor_of(gdk_display_get_monitor(display, i)));
+    }
+    return all;
+  }
+
+  std::optional<Monitor> primary_monitor() override {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::nullopt;
+    return monitor_of(monitor);
+  }
+
+  Position cursor_position() override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return {};
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return {x, y};
+  }
+
+  std::expected<Icon, Error> decode_image(const std::vector<std::uint8_t>& bytes) override {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GError* error = nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
+              gdk_pixbuf_loader_close(loader, &error);
+    GdkPixbuf* decoded = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (!decoded) {
+      if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
+      std::string reason = error ? error->message : "not an image";
+      g_clear_error(&error);
+      g_object_unref(loader);
+      return std::unexpected(Error(std::string(bad_image_text) + reason));
+    }
+    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0);
+    g_object_unref(loader);
+    int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
+    int stride = gdk_pixbuf_get_rowstride(rgba);
+    const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
+    Icon icon{.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height), .rgba = {}};
+    icon.rgba.reserve(std::size_t(width) * height * 4);
+    for (int row = 0; row < height; ++row) {
+      icon.rgba.insert(icon.rgba.end(), pixels + std::size_t(row) * stride, pixels + std::size_t(row) * stride + std::size_t(width) * 4);
+    }
+    g_object_unref(rgba);
+    return icon;
   }
 
  private:

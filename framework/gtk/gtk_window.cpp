@@ -21,9 +21,11 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
 
 GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, const WindowOptions& options,
                                  const std::vector<std::string>& page_scripts,
-                                 const std::function<void(WebKitWebView*, WebKitUserContentManager*)>& attach)
+                                 const std::function<void(WebKitUserContentManager*)>& prepare,
+                                 const std::function<void(WebKitWebView*)>& attach)
     : host_(host), label_(options.label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (prepare) prepare(content);
   for (const auto& source : page_scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -33,7 +35,7 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   }
   web_view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-  if (attach) attach(web_view_, content);
+  if (attach) attach(web_view_);
   g_object_unref(content);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -243,6 +245,43 @@ Position GtkNativeWindow::outer_position() {
   GdkRectangle frame;
   gdk_window_get_frame_extents(gdk_window, &frame);
   return {frame.x, frame.y};
+}
+
+Monitor monitor_of(GdkMonitor* monitor) {
+  GdkRectangle geometry, work;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &work);
+  const char* model = gdk_monitor_get_model(monitor);
+  auto size = [](int w, int h) { return Size{static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))}; };
+  return Monitor{.name = model ? model : "",
+                 .position = {geometry.x, geometry.y},
+                 .size = size(geometry.width, geometry.height),
+                 .work_position = {work.x, work.y},
+                 .work_size = size(work.width, work.height),
+                 .scale_factor = static_cast<double>(gdk_monitor_get_scale_factor(monitor))};
+}
+
+bool GtkNativeWindow::is_minimized() { return window_ && (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+
+bool GtkNativeWindow::is_always_on_top() { return window_ && (state_ & GDK_WINDOW_STATE_ABOVE) != 0; }
+
+bool GtkNativeWindow::prefers_dark_theme() {
+  GtkSettings* settings = window_ ? gtk_widget_get_settings(window_) : gtk_settings_get_default();
+  if (!settings) return false;
+  gboolean dark = FALSE;
+  gchar* theme = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme, nullptr);
+  bool named_dark = theme && g_str_has_suffix(theme, "-dark");
+  g_free(theme);
+  return dark || named_dark;
+}
+
+std::optional<Monitor> GtkNativeWindow::current_monitor() {
+  GdkWindow* gdk_window = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk_window) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window);
+  if (!monitor) return std::nullopt;
+  return monitor_of(monitor);
 }
 
 double GtkNativeWindow::scale_factor() { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }

@@ -17,9 +17,12 @@ class GtkNativeWindow final : public NativeWindow {
  public:
   // Builds the window and starts loading its first page. `page_scripts` run in the top frame at document
   // start, in order.
+  // `prepare` sets up the content manager before the page scripts are added; `attach` connects to the
+  // web view once it exists.
   GtkNativeWindow(BackendHost& host, WebKitWebContext* context, const WindowOptions& options,
                   const std::vector<std::string>& page_scripts,
-                  const std::function<void(WebKitWebView*, WebKitUserContentManager*)>& attach);
+                  const std::function<void(WebKitUserContentManager*)>& prepare,
+                  const std::function<void(WebKitWebView*)>& attach);
   ~GtkNativeWindow() override;
 
   std::expected<std::string, Error> url() override;
@@ -48,6 +51,10 @@ class GtkNativeWindow final : public NativeWindow {
   Position inner_position() override;
   Position outer_position() override;
   double scale_factor() override;
+  bool is_minimized() override;
+  bool is_always_on_top() override;
+  bool prefers_dark_theme() override;
+  std::optional<Monitor> current_monitor() override;
 
   void navigate(const std::string& url) override;
   void eval(const std::string& script) override;
@@ -69,6 +76,9 @@ class GtkNativeWindow final : public NativeWindow {
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};
 };
+
+// A display as the framework describes it.
+Monitor monitor_of(GdkMonitor* monitor);
 
 // A GdkPixbuf of an RGBA icon (straight alpha, rows top to bottom); null for an empty icon.
 GdkPixbuf* pixbuf_of(const Icon& icon);

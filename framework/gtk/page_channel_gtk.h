@@ -1,7 +1,8 @@
 #pragma once
-// The page channel in WebKit: the script-message handler through which the framework's page script of a
-// top frame reaches the native side.
+// The page channel in WebKit: the script-message handler through which the framework's relay script of a
+// top frame reaches the native side. See framework/bridge/page_channel.h for the protocol.
 #include <string>
+#include <thread>
 
 #include <webkit2/webkit2.h>
 
@@ -11,12 +12,18 @@ namespace zv::fw::gtk {
 
 class GtkPageChannel {
  public:
-  explicit GtkPageChannel(BackendHost& host) : host_(host) {}
-  // Connects the channel of the web view labelled `label`.
-  void attach(const std::string& label, WebKitWebView* view, WebKitUserContentManager* content);
+  explicit GtkPageChannel(BackendHost& host);
+  // Sets up the channel of the web view labelled `label` on its content manager, before any page script
+  // is added, so that the relay listens before the page's first call.
+  void prepare(const std::string& label, WebKitUserContentManager* content);
 
  private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data);
+
   BackendHost& host_;
+  std::string relay_;
+  std::thread::id main_thread_;
 };
 
 }  // namespace zv::fw::gtk

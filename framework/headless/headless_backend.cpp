@@ -14,6 +14,13 @@ namespace {
 constexpr std::string_view loop_not_running = "the headless loop is not running";
 constexpr std::string_view no_such_window = "no such window";
 constexpr auto helper_time_limit = std::chrono::seconds(20);
+constexpr std::string_view no_decoder_text = "the headless backend decodes no images";
+
+// The one display the headless backend pretends to have.
+Monitor headless_monitor() {
+  return Monitor{.name = "headless", .position = {0, 0}, .size = {1920, 1080}, .work_position = {0, 0},
+                 .work_size = {1920, 1080}, .scale_factor = 1.0};
+}
 }  // namespace
 
 // The loop and the window records. Records are read under the mutex from any thread and changed on the
@@ -161,6 +168,10 @@ class HeadlessBackend::Window final : public NativeWindow {
   Position inner_position() override { return read([](const WindowRecord& r) { return r.position; }); }
   Position outer_position() override { return read([](const WindowRecord& r) { return r.position; }); }
   double scale_factor() override { return 1.0; }
+  bool is_minimized() override { return false; }
+  bool is_always_on_top() override { return false; }
+  bool prefers_dark_theme() override { return false; }
+  std::optional<Monitor> current_monitor() override { return headless_monitor(); }
 
   void navigate(const std::string& url) override {
     change([&](WindowRecord& r) {
@@ -269,6 +280,13 @@ std::expected<std::unique_ptr<NativeWindow>, Error> HeadlessBackend::create_wind
   return std::make_unique<Window>(*loop_, options.label);
 }
 
+std::vector<Monitor> HeadlessBackend::monitors() { return {headless_monitor()}; }
+std::optional<Monitor> HeadlessBackend::primary_monitor() { return headless_monitor(); }
+Position HeadlessBackend::cursor_position() { return {0, 0}; }
+std::expected<Icon, Error> HeadlessBackend::decode_image(const std::vector<std::uint8_t>&) {
+  return std::unexpected(Error(std::string(no_decoder_text)));
+}
+
 std::optional<WindowRecord> HeadlessBackend::window(std::string_view label) {
   return loop_->with_record(label, [](WindowRecord* r) { return r ? std::optional(*r) : std::nullopt; });
 }
@@ -322,6 +340,8 @@ std::future<InvokeResult> HeadlessBackend::invoke(std::string_view label, std::s
   });
   return std::move(future);
 }
+
+std::string HeadlessBackend::invoke_key() const { return loop_->host ? loop_->host->invoke_key() : std::string(); }
 
 std::future<InvokeResult> HeadlessBackend::post_message(std::string_view label, std::string body, bool from_main_frame) {
   auto [responder, future] = promised_responder();

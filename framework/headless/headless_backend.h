@@ -54,6 +54,8 @@ class HeadlessBackend final : public Backend {
   // holds the page's answer.
   std::future<InvokeResult> invoke(std::string_view label, std::string name,
                                    InvokePayload payload = nlohmann::json::object());
+  // The run's invoke key, which the framework's relay adds to every message (for raw messages below).
+  std::string invoke_key() const;
   // A raw message on the framework's page channel, as a script in the top frame (or in another frame)
   // wrote it; the future holds the channel's answer.
   std::future<InvokeResult> post_message(std::string_view label, std::string body, bool from_main_frame);
@@ -65,6 +67,10 @@ class HeadlessBackend final : public Backend {
   void quit() override;
   void run_until(const std::function<bool()>& done) override;
   std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) override;
+  std::vector<Monitor> monitors() override;
+  std::optional<Monitor> primary_monitor() override;
+  Position cursor_position() override;
+  std::expected<Icon, Error> decode_image(const std::vector<std::uint8_t>& bytes) override;
 
  private:
   struct Loop;

@@ -20,6 +20,8 @@ InvokeResult wait(std::future<InvokeResult>& f) {
 
 test::HeadlessRun with_main_window() {
   test::HeadlessRun run;
+  run.context.access_table =
+      test::table_admitting({"zelvi_app_ready", "sulo_devtools", "zelvi_signin_mint", "zelvi_update_begin"});
   run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
     WindowOptions options = test::window_named("main");
     options.address = WindowAddress::external("https://app.example/start");

@@ -43,7 +43,11 @@ TEST(WindowCreation, TheOptionsMakeTheWindow) {
   EXPECT_TRUE(main->visible);
   EXPECT_TRUE(main->focused);
   EXPECT_EQ(main->icon.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));  // the context's default icon
-  EXPECT_EQ(main->page_scripts, (std::vector<std::string>{"/*page interface*/", "/*own 1*/", "/*own 2*/"}));
+  // The framework's internals first, then the page interface, then the window's own, in order.
+  ASSERT_EQ(main->page_scripts.size(), 4u);
+  EXPECT_NE(main->page_scripts[0].find("__ZV_FW_INTERNALS__"), std::string::npos);
+  EXPECT_EQ(std::vector(main->page_scripts.begin() + 1, main->page_scripts.end()),
+            (std::vector<std::string>{"/*page interface*/", "/*own 1*/", "/*own 2*/"}));
   EXPECT_FALSE(hidden->visible);
   EXPECT_EQ(hidden->icon.rgba, (std::vector<std::uint8_t>{9, 9, 9, 9}));
 }
@@ -61,7 +65,9 @@ TEST(WindowCreation, WithoutThePageInterfaceOnlyTheWindowsOwnScriptsRun) {
     app.exit(0);
   });
   ASSERT_TRUE(main);
-  EXPECT_EQ(main->page_scripts, std::vector<std::string>{"/*own*/"});
+  ASSERT_EQ(main->page_scripts.size(), 2u);
+  EXPECT_NE(main->page_scripts[0].find("__ZV_FW_INTERNALS__"), std::string::npos);
+  EXPECT_EQ(main->page_scripts[1], "/*own*/");
 }
 
 TEST(WindowCreation, BadAndTakenLabelsAreRefused) {

@@ -1,0 +1,50 @@
+#pragma once
+// The command bridge: every call a page makes, decided in this order: the page channel's own checks
+// (well-formed, top frame, invoke key), the access table, then the framework's modules ("plugin:<module>|
+// <command>") or the application's command handler. Runs on the main thread.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/backend.h"
+#include "framework/bridge/channel_store.h"
+#include "framework/context.h"
+#include "framework/invoke.h"
+#include "framework/modules/module.h"
+
+namespace zv::fw {
+
+// The page that made a call, as the framework found it at the moment of the call.
+struct Caller {
+  std::string label;    // the web view's label, which is its window's
+  WindowHandle window;
+  std::string address;  // the web view's current address ("" when it has none)
+  AppHandle app;
+};
+
+class CommandBridge {
+ public:
+  CommandBridge(const Context& context, InvokeHandler handler, std::vector<std::unique_ptr<Module>> modules);
+
+  const std::string& invoke_key() const noexcept { return key_; }
+  ChannelStore& channels() noexcept { return channels_; }
+
+  // A message on the page channel.
+  void on_message(PageMessage message, Caller caller);
+  // A call that comes through the framework's page interface in a top frame (its checks already passed).
+  void on_call(std::string name, InvokePayload payload, Caller caller, Responder responder);
+
+ private:
+  void fetch_channel(const InvokePayload& payload, Responder responder);
+
+  const Context& context_;
+  InvokeHandler handler_;
+  std::vector<std::unique_ptr<Module>> modules_;
+  std::string key_;
+  std::mutex table_mutex_;  // held while the access table decides a call
+  ChannelStore channels_;
+};
+
+}  // namespace zv::fw

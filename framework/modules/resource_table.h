@@ -1,0 +1,38 @@
+#pragma once
+// The resources that pages hold by id (images, and whatever else a module hands out), until they close
+// them. Main thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+
+namespace zv::fw {
+
+class ResourceTable {
+ public:
+  template <class T>
+  std::uint32_t add(std::shared_ptr<T> value) {
+    std::uint32_t id = next_++;
+    entries_.emplace(id, Entry{std::static_pointer_cast<void>(value), &typeid(T)});
+    return id;
+  }
+  // The resource under `id` when it is a T, else null.
+  template <class T>
+  std::shared_ptr<T> get(std::uint32_t id) const {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || *found->second.type != typeid(T)) return nullptr;
+    return std::static_pointer_cast<T>(found->second.value);
+  }
+  bool close(std::uint32_t id) { return entries_.erase(id) > 0; }
+
+ private:
+  struct Entry {
+    std::shared_ptr<void> value;
+    const std::type_info* type;
+  };
+  std::uint32_t next_ = 1;
+  std::map<std::uint32_t, Entry> entries_;
+};
+
+}  // namespace zv::fw
