@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -24,16 +25,17 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   return out;
 }
 
+// The process's environment with `extra` laid over it; of two entries of one name the later wins.
 std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
+  const auto put = [&env](const std::string& entry) {
     const auto name = entry.substr(0, entry.find('=') + 1);
-    bool replaced = false;
-    for (const auto& x : extra) replaced = replaced || x.starts_with(name);
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
+    const auto same = std::ranges::find_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    if (same != env.end()) *same = entry;
+    else env.push_back(entry);
+  };
+  for (char** e = environ; *e; ++e) put(*e);
+  for (const auto& entry : extra) put(entry);
   return env;
 }
 
@@ -107,7 +109,8 @@ std::string XSession::run(const std::vector<std::string>& argv) const {
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const auto env = environment_with({"DISPLAY=" + display_});
+  // The tools read and print window names as UTF-8 only under a UTF-8 locale.
+  const auto env = environment_with({"DISPLAY=" + display_, "LC_ALL=C.UTF-8"});
   auto cargv = c_strings(argv);
   auto cenv = c_strings(env);
   pid_t pid = -1;
@@ -125,11 +128,13 @@ std::string XSession::run(const std::vector<std::string>& argv) const {
 
 std::optional<std::string> XSession::wait_for_window(const std::string& title,
                                                      std::chrono::milliseconds timeout) const {
+  // Compared with the window's UTF-8 name as xprop prints it, which also holds for non-ASCII titles.
+  const std::string wanted = "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"";
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
-    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}));
-    std::string id;
-    if (ids >> id) return id;
+    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+    for (std::string id; ids >> id;)
+      if (property(id, "_NET_WM_NAME").starts_with(wanted)) return id;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;
