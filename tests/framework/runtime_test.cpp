@@ -1,0 +1,121 @@
+// The run time: tasks on workers, blocking jobs on their own pool, and jobs that never ran.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "framework/runtime/runtime.h"
+
+namespace zv::fw::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Runtime, TasksRunDetachedOnWorkerThreads) {
+  Runtime rt(2);
+  std::atomic<int> ran{0};
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::vector<JoinHandle> handles;
+  for (int i = 0; i < 20; ++i) {
+    handles.push_back(rt.spawn([&] {
+      std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+      ++ran;
+    }));
+  }
+  for (auto& h : handles) h.join();
+  EXPECT_EQ(ran, 20);
+  EXPECT_LE(threads.size(), 2u);
+  EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+  // A dropped handle does not stop its task.
+  std::promise<void> done;
+  { rt.spawn([&] { done.set_value(); }); }
+  EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(Runtime, AJobsResultReachesTheWaitingTaskAndItsContinuationRunsOnAWorker) {
+  Runtime rt(2);
+  std::promise<std::pair<int, bool>> continued;
+  std::thread::id job_thread;
+  auto task = rt.spawn([&] {
+    auto job = rt.spawn_blocking([&] {
+      job_thread = std::this_thread::get_id();
+      std::this_thread::sleep_for(50ms);  // blocking work belongs on this pool
+      return 41;
+    });
+    auto result = job.wait();
+    EXPECT_EQ(result, JobResult<int>(41));
+    rt.spawn_blocking([] { return 42; }).then([&](JobResult<int> r) {
+      continued.set_value({r.value_or(0), std::this_thread::get_id() != job_thread});
+    });
+  });
+  task.join();
+  auto f = continued.get_future();
+  ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(f.get(), (std::pair<int, bool>{42, true}));
+}
+
+TEST(Runtime, BlockingJobsDoNotHoldUpEachOther) {
+  Runtime rt(1, 8);
+  std::atomic<int> inside{0}, most{0};
+  std::vector<Job<bool>> jobs;
+  for (int i = 0; i < 8; ++i) {
+    jobs.push_back(rt.spawn_blocking([&] {
+      int now = ++inside;
+      int seen = most.load();
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(100ms);
+      --inside;
+      return true;
+    }));
+  }
+  for (auto& j : jobs) EXPECT_EQ(j.wait(), JobResult<bool>(true));
+  EXPECT_GT(most, 1);
+}
+
+TEST(Runtime, JobsThatNeverRunOrThatThrowYieldErrors) {
+  std::optional<Job<int>> blocker, queued;
+  {
+    Runtime rt(1, 1);
+    std::promise<void> release, started;
+    auto held = release.get_future().share();
+    blocker = rt.spawn_blocking([held, &started] {
+      started.set_value();
+      held.wait();
+      return 1;
+    });
+    started.get_future().wait();
+    queued = rt.spawn_blocking([] { return 2; });  // waits behind the blocker in a pool of one
+    std::thread([release = std::move(release)]() mutable {
+      std::this_thread::sleep_for(100ms);
+      release.set_value();
+    }).detach();
+    // The run time stops now: what still waits is dropped, the running job finishes.
+  }
+  EXPECT_EQ(blocker->wait(), JobResult<int>(1));
+  EXPECT_EQ(queued->wait(), JobResult<int>(std::unexpected(JobError::Dropped)));
+
+  Runtime rt(1, 2);
+  EXPECT_EQ(rt.spawn_blocking([]() -> int { throw 3; }).wait(), JobResult<int>(std::unexpected(JobError::Failed)));
+}
+
+TEST(Runtime, AJobSubmittedToAStoppedPoolIsDroppedAtOnce) {
+  ThreadPool pool(0, 1, 100ms);
+  pool.stop();
+  bool destroyed_unrun = false;
+  struct Flag {
+    bool* flag;
+    ~Flag() { *flag = true; }
+  };
+  auto flag = std::make_shared<Flag>(Flag{&destroyed_unrun});
+  EXPECT_FALSE(pool.submit([flag] {}));
+  flag.reset();
+  EXPECT_TRUE(destroyed_unrun);
+}
+
+}  // namespace
+}  // namespace zv::fw::runtime
