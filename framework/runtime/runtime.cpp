@@ -37,18 +37,4 @@ Runtime& Runtime::global() {
   return *runtime;
 }
 
-JoinHandle Runtime::spawn(std::function<void()> task) {
-  auto state = std::make_shared<detail::JobState<bool>>();
-  auto guard = std::make_shared<detail::DropGuard<bool>>(state);
-  workers_.submit([guard, task = std::move(task)] {
-    try {
-      task();
-      guard->state->finish(true);
-    } catch (...) {
-      guard->state->finish(std::unexpected(JobError::Failed));
-    }
-  });
-  return JoinHandle(std::move(state));
-}
-
 }  // namespace zv::fw::runtime

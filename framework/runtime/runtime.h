@@ -123,15 +123,31 @@ class Runtime {
   // The process's run time, started on first use and kept until the process ends.
   static Runtime& global();
 
-  JoinHandle spawn(std::function<void()> task);
+  // `task` may be move-only (it may own a command call's responder).
+  template <class F>
+  JoinHandle spawn(F task) {
+    auto state = std::make_shared<detail::JobState<bool>>();
+    auto guard = std::make_shared<detail::DropGuard<bool>>(state);
+    auto owned = std::make_shared<F>(std::move(task));
+    workers_.submit([guard, owned] {
+      try {
+        (*owned)();
+        guard->state->finish(true);
+      } catch (...) {
+        guard->state->finish(std::unexpected(JobError::Failed));
+      }
+    });
+    return JoinHandle(std::move(state));
+  }
 
   template <class F, class T = std::invoke_result_t<F>>
   Job<T> spawn_blocking(F job) {
     auto state = std::make_shared<detail::JobState<T>>();
     auto guard = std::make_shared<detail::DropGuard<T>>(state);
-    blocking_.submit([guard, job = std::move(job)]() mutable {
+    auto owned = std::make_shared<F>(std::move(job));
+    blocking_.submit([guard, owned] {
       try {
-        guard->state->finish(job());
+        guard->state->finish((*owned)());
       } catch (...) {
         guard->state->finish(std::unexpected(JobError::Failed));
       }

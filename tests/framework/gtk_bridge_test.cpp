@@ -1,0 +1,291 @@
+// The command bridge end to end in the real web view: pages call through the page interface; calls
+// without the key, from other frames and from windows or origins the table does not admit are refused.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "framework/bridge/global_api_script.h"
+#include "framework/runtime/runtime.h"
+#include "tests/framework/gtk_app.h"
+#include "tests/framework/test_tables.h"
+#include "tests/support/https_server.h"
+
+namespace zv::fw {
+namespace {
+
+using nlohmann::json;
+using test::GtkRun;
+
+// The iframe has an opaque origin (sandboxed without same-origin): a cross-origin frame.
+constexpr const char* frame_script = R"js(
+var r = {};
+r.global = typeof window.__ZV_FW__;
+r.internals = typeof window.__ZV_FW_INTERNALS__;
+r.handler = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zvfw);
+try { r.parentGlobal = typeof parent.__ZV_FW__; } catch (e) { r.parentGlobal = 'blocked'; }
+try {
+  parent.document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '{"id":99,"c":"test_echo","a":{}}' }));
+  r.parentEvent = 'sent';
+} catch (e) { r.parentEvent = 'blocked'; }
+var answered = false;
+document.addEventListener('zv-fw:answer', function () { answered = true; });
+document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '{"id":98,"c":"test_echo","a":{}}' }));
+setTimeout(function () { r.ownEvent = answered ? 'answered' : 'no answer'; parent.postMessage({ frameReport: r }, '*'); }, 300);
+)js";
+
+std::string bridge_page() {
+  return std::string(R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
+var frameScript = )html") + json(frame_script).dump() + R"html(;
+(async function () {
+  var fw = window.__ZV_FW__;
+  var out = {};
+  async function record(name, promise) {
+    try { out[name] = { ok: true, v: await promise }; } catch (e) { out[name] = { ok: false, v: e }; }
+  }
+  out.global = typeof fw;
+  out.handlerVisible = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zvfw);
+  await record('echo', fw.core.invoke('test_echo', { x: 1 }));
+  await record('worker', fw.core.invoke('test_on_worker', { n: 2 }));
+  await record('unlisted', fw.core.invoke('not_in_table'));
+  await record('unhandled', fw.core.invoke('sulo_devtools'));
+  await record('tray', fw.core.invoke('plugin:tray|new'));
+  await record('title', fw.window.getCurrentWindow().title());
+  await record('bytes', fw.core.invoke('test_echo', new Uint8Array([1, 2, 255])));
+  try {
+    var many = await Promise.all([1, 2, 3, 4, 5].map(function (n) { return fw.core.invoke('test_echo', { n: n }); }));
+    out.parallel = many.map(function (m) { return m.n; });
+  } catch (e) { out.parallel = e; }
+  if (location.protocol === 'zv-app:') {
+    out.frame = await new Promise(function (resolve) {
+      window.addEventListener('message', function (e) { if (e.data && e.data.frameReport) resolve(e.data.frameReport); });
+      var f = document.createElement('iframe');
+      f.sandbox = 'allow-scripts';
+      f.srcdoc = '<script>' + frameScript + '<\/script>';
+      document.body.appendChild(f);
+    });
+  }
+  document.title = 'done:' + JSON.stringify(out);
+})();
+</script></body>)html";
+}
+
+std::vector<std::string> admitted_names() {
+  return {"test_echo", "test_on_worker", "sulo_devtools", "plugin:tray|new", "plugin:window|title"};
+}
+
+// The handler: "test_echo" answers with its arguments (bytes as a list) on the main thread,
+// "test_on_worker" answers from a worker of the run time; every other name is not its own.
+InvokeHandler test_handler(std::atomic<int>& echoes) {
+  return [&echoes](InvokeRequest& call) {
+    if (call.name == "test_echo") {
+      ++echoes;
+      if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.payload)) {
+        call.responder.resolve(json{{"bytes", *bytes}});
+      } else {
+        call.responder.resolve(std::get<json>(call.payload));
+      }
+      return true;
+    }
+    if (call.name == "test_on_worker") {
+      runtime::Runtime::global().spawn([responder = std::move(call.responder), on_main = call.app.is_main_thread()]() mutable {
+        responder.resolve(json{{"worker", true}, {"dispatched_on_main", on_main}});
+      });
+      return true;
+    }
+    return false;
+  };
+}
+
+GtkRun bridge_run(std::atomic<int>& echoes, std::vector<std::string> remote = {}) {
+  GtkRun run({{"/bridge.html", bridge_page()}});
+  run.context.config.global_page_interface = true;
+  run.context.global_scripts = {std::string(global_api_script())};
+  run.context.access_table = test::table_admitting(admitted_names(), remote, {"main"});
+  run.builder.invoke_handler(test_handler(echoes));
+  return run;
+}
+
+json wait_for_report(const WindowHandle& window) {
+  std::string title = test::poll([&] { return test::page_title(window); },
+                                 [](const std::string& t) { return t.starts_with("done:"); });
+  if (!title.starts_with("done:")) return json{{"no report", title}};
+  return json::parse(title.substr(5), nullptr, false);
+}
+
+// Runs a script function in the framework's own script world (where the channel's handler lives) and
+// returns its awaited result as text.
+std::string in_channel_world(const WindowHandle& window, const std::string& body) {
+  auto promise = std::make_shared<std::promise<std::string>>();
+  auto future = promise->get_future();
+  (void)window.with_webview([promise, body](NativeWebView native) {
+    webkit_web_view_call_async_javascript_function(
+        gtk::web_view_of(native), body.c_str(), -1, nullptr, "zv-fw", nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<std::promise<std::string>>> p(static_cast<std::shared_ptr<std::promise<std::string>>*>(data));
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (!value) {
+            (*p)->set_value(std::string("error: ") + (error ? error->message : "?"));
+            g_clear_error(&error);
+            return;
+          }
+          gchar* text = jsc_value_to_string(value);
+          (*p)->set_value(text ? text : "");
+          g_free(text);
+          g_object_unref(value);
+        },
+        new std::shared_ptr<std::promise<std::string>>(promise));
+  });
+  if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "no result";
+  return future.get();
+}
+
+TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOnce) {
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes);
+  json report, other_report;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    for (const char* label : {"main", "other"}) {
+      WindowOptions o;
+      o.label = label;
+      o.title = "Test title";
+      o.address = WindowAddress::app("bridge.html");
+      if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    }
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    report = wait_for_report(*app.get_window("main"));
+    other_report = wait_for_report(*app.get_window("other"));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  auto ok = [](json v) { return json{{"ok", true}, {"v", v}}; };
+  auto no = [](std::string v) { return json{{"ok", false}, {"v", v}}; };
+  EXPECT_EQ(report["global"], "object");
+  EXPECT_EQ(report["handlerVisible"], false);  // the page's own world has no handle on the channel
+  EXPECT_EQ(report["echo"], ok({{"x", 1}}));
+  EXPECT_EQ(report["worker"], ok({{"worker", true}, {"dispatched_on_main", true}}));
+  EXPECT_EQ(report["unlisted"], no("Command not_in_table not allowed by ACL"));
+  EXPECT_EQ(report["unhandled"], no("Command sulo_devtools not found"));
+  EXPECT_EQ(report["tray"], no("plugin tray not found"));
+  EXPECT_EQ(report["title"], ok("Test title"));
+  EXPECT_EQ(report["bytes"], ok({{"bytes", {1, 2, 255}}}));
+  EXPECT_EQ(report["parallel"], json({1, 2, 3, 4, 5}));
+  // The cross-origin frame has no page interface and cannot reach the top frame's.
+  EXPECT_EQ(report["frame"], (json{{"global", "undefined"}, {"internals", "undefined"}, {"handler", false},
+                                   {"parentGlobal", "blocked"}, {"parentEvent", "blocked"}, {"ownEvent", "no answer"}}));
+  // The window "other" is admitted by no grant: every call of it is refused by the table.
+  EXPECT_EQ(other_report["echo"], no("Command test_echo not allowed by ACL"));
+  EXPECT_EQ(other_report["tray"], no("Command plugin:tray|new not allowed by ACL"));
+  // main: echo, bytes and five parallel calls; nothing from the frame, nothing from "other".
+  EXPECT_EQ(echoes, 7);
+}
+
+TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes);
+  std::string no_key, wrong_key, not_text, page_world;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.address = WindowAddress::app("bridge.html");
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    wait_for_report(w);
+    int before = echoes;
+    no_key = in_channel_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
+        JSON.stringify({ id: 1, c: 'test_echo', a: {} }));)");
+    wrong_key = in_channel_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
+        JSON.stringify({ id: 1, c: 'test_echo', a: {}, k: '0123456789abcdef0123456789abcdef' }));)");
+    not_text = in_channel_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage({ c: 'test_echo' }); }
+        catch (e) { return 'rejected: ' + e; })");
+    echoes -= before;
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  std::string refused = R"({"ok":false,"v":"invoke refused: not sent by the framework's page interface"})";
+  EXPECT_EQ(no_key, refused);
+  EXPECT_EQ(wrong_key, refused);
+  EXPECT_EQ(not_text.rfind("rejected: ", 0), 0u) << not_text;
+  EXPECT_EQ(echoes, 0);
+}
+
+TEST(GtkBridge, ARemotePageIsCheckedAgainstTheRemoteOriginsOfTheTable) {
+  // A real HTTPS server on loopback; the web view trusts its authority for the two test hosts.
+  zv::test::HttpsServer server;
+  server.on("GET", "/remote.html", zv::test::Reply::text(200, "text/html", bridge_page()));
+  std::string port = std::to_string(server.port());
+
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes, {"https://127.0.0.1:" + port});
+  run.builder.trust({.pem_file = server.ca_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
+  json admitted, refused;
+  std::string admitted_address;
+  run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.title = "Test title";
+    o.address = WindowAddress::external(server.url("127.0.0.1") + "/remote.html");
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    admitted = wait_for_report(w);
+    admitted_address = w.url().value_or("");
+    // The same page under another host of the same server is another origin, which no grant names.
+    ASSERT_TRUE(w.eval("document.title = ''"));
+    test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t.empty(); });
+    ASSERT_TRUE(w.navigate(server.url("localhost") + "/remote.html"));
+    refused = wait_for_report(w);
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(admitted_address, server.url("127.0.0.1") + "/remote.html");
+  EXPECT_EQ(admitted["echo"], (json{{"ok", true}, {"v", {{"x", 1}}}}));
+  EXPECT_EQ(admitted["title"], (json{{"ok", true}, {"v", "Test title"}}));
+  EXPECT_EQ(refused["echo"], (json{{"ok", false}, {"v", "Command test_echo not allowed by ACL"}}));
+}
+
+TEST(GtkTrust, TrustedCertificatesHoldForTheirHostsOnly) {
+  zv::test::HttpsServer server;
+  server.on("GET", "/page.html", zv::test::Reply::text(200, "text/html", "<!doctype html><title>reached</title>"));
+  GtkRun run;
+  run.builder.trust({.pem_file = server.ca_pem_path(), .hosts = {"localhost"}});
+  std::string trusted, untrusted;
+  run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
+    for (auto [label, host] : {std::pair{"trusted", "localhost"}, std::pair{"untrusted", "127.0.0.1"}}) {
+      WindowOptions o;
+      o.label = label;
+      o.address = WindowAddress::external(server.url(host) + "/page.html");
+      if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    }
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    trusted = test::wait_for_title(*app.get_window("trusted"));
+    // The untrusted page never loads; by the time the trusted one has, its load has long failed.
+    server.wait_for_requests(1, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    untrusted = test::page_title(*app.get_window("untrusted"));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(trusted, "reached");
+  EXPECT_NE(untrusted, "reached");
+}
+
+TEST(GtkTrust, AnUnreadableCertificateFileFailsTheBuild) {
+  GtkRun run;
+  run.builder.trust({.pem_file = "/nonexistent/ca.pem", .hosts = {"localhost"}});
+  EXPECT_EQ(run.run(nullptr), -1);
+  EXPECT_NE(run.build_error.find("cannot read the trusted certificates /nonexistent/ca.pem"), std::string::npos)
+      << run.build_error;
+}
+
+}  // namespace
+}  // namespace zv::fw
