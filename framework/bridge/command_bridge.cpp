@@ -14,13 +14,15 @@ namespace zv::fw {
 namespace {
 
 constexpr std::string_view plugin_prefix = "plugin:";
+constexpr std::string_view local_page_prefix = "zv-app://localhost/";
 constexpr std::string_view bad_bytes_text = "invoke refused: the bytes payload is not base64";
 constexpr std::string_view no_channel_data_text = "no data for channel ";
 
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
 std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
-  if (is_local_address(address)) return acl::CallerOrigin::local();
+  // The web view reports addresses in their serialized form, so the local origin's prefix tells at once.
+  if (address.starts_with(local_page_prefix) || is_local_address(address)) return acl::CallerOrigin::local();
   auto parsed = url::parse(address);
   if (!parsed) return std::nullopt;
   return acl::CallerOrigin::remote(std::move(*parsed));

@@ -111,24 +111,25 @@ constexpr std::string_view internals_source = R"zvjs((function () {
 // The framework's own script world: the page's scripts cannot see it. The key stays in this closure.
 constexpr std::string_view relay_source = R"zvjs((function () {
   'use strict';
-  var KEY = %KEY%;
+  var KEY_JSON = %KEY%;
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[%HANDLER%];
   if (!handler) return;
   var doc = document;
   function answer(text) {
     doc.dispatchEvent(new CustomEvent('zv-fw:answer', { detail: text }));
   }
+  var leading = /^\{"id":(\d+),/;
   doc.addEventListener('zv-fw:call', function (event) {
-    var message;
-    try { message = JSON.parse(event.detail); } catch (e) { return; }
-    if (!message || typeof message.id !== 'number') return;
-    var id = message.id;
-    message.k = KEY;
-    handler.postMessage(JSON.stringify(message)).then(function (reply) {
+    // The internals write the call's id first; the key goes in front of it, unparsed.
+    var text = event.detail;
+    var found = typeof text === 'string' && leading.exec(text);
+    if (!found) return;
+    var id = found[1];
+    handler.postMessage('{"k":' + KEY_JSON + ',' + text.slice(1)).then(function (reply) {
       // The native side's answer is an object's JSON text: the call's id goes in front of its members.
       answer('{"id":' + id + ',' + String(reply).slice(1));
     }, function (error) {
-      answer(JSON.stringify({ id: id, ok: false, v: String(error && error.message || error) }));
+      answer(JSON.stringify({ id: Number(id), ok: false, v: String(error && error.message || error) }));
     });
   });
 })();
@@ -147,7 +148,8 @@ std::string fill(std::string_view source, std::string_view mark, const std::stri
 std::string internals_script() { return fill(internals_source, "%NAME%", literal(internals_global)); }
 
 std::string relay_script(std::string_view key) {
-  return fill(fill(relay_source, "%KEY%", literal(key)), "%HANDLER%", literal(handler_name));
+  // The key is spliced into each message as JSON text: a literal of its literal.
+  return fill(fill(relay_source, "%KEY%", literal(literal(key))), "%HANDLER%", literal(handler_name));
 }
 
 }  // namespace zv::fw::channel
