@@ -64,7 +64,7 @@ TEST(Gates, FollowTheCurrentAddressOfTheCallingWindow) {
     answers.push_back(call(backend, "main", "zelvi_app_ready"));
     ASSERT_TRUE(backend.set_address("main", "https://play.zelvi.example/app/velto"));
     answers.push_back(call(backend, "main", "zelvi_app_ready"));
-    ASSERT_TRUE(backend.set_address("main", "https://app.zelvi.example:8443/anything"));
+    ASSERT_TRUE(backend.set_address("main", "https://app.zelvi.example/app/velto/settings"));
     answers.push_back(call(backend, "main", "zelvi_app_ready"));
   });
   ASSERT_EQ(answers.size(), 3u);
