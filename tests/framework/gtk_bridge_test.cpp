@@ -55,6 +55,12 @@ var frameScript = )html") + json(frame_script).dump() + R"html(;
     var many = await Promise.all([1, 2, 3, 4, 5].map(function (n) { return fw.core.invoke('test_echo', { n: n }); }));
     out.parallel = many.map(function (m) { return m.n; });
   } catch (e) { out.parallel = e; }
+  out.event = await new Promise(function (resolve) {
+    fw.event.listen('test-event', function (e) { resolve(e.payload); })
+      .then(function () { return fw.core.invoke('test_emit'); })
+      .catch(function (e) { resolve({ error: e }); });
+    setTimeout(function () { resolve('timeout'); }, 5000);
+  });
   if (location.protocol === 'zv-app:') {
     out.frame = await new Promise(function (resolve) {
       window.addEventListener('message', function (e) { if (e.data && e.data.frameReport) resolve(e.data.frameReport); });
@@ -70,7 +76,8 @@ var frameScript = )html") + json(frame_script).dump() + R"html(;
 }
 
 std::vector<std::string> admitted_names() {
-  return {"test_echo", "test_on_worker", "sulo_devtools", "plugin:tray|new", "plugin:window|title"};
+  return {"test_echo", "test_on_worker", "test_emit", "sulo_devtools", "plugin:tray|new", "plugin:window|title",
+          "plugin:event|listen"};
 }
 
 // The handler: "test_echo" answers with its arguments (bytes as a list) on the main thread,
@@ -84,6 +91,11 @@ InvokeHandler test_handler(std::atomic<int>& echoes) {
       } else {
         call.responder.resolve(std::get<json>(call.payload));
       }
+      return true;
+    }
+    if (call.name == "test_emit") {
+      auto sent = call.app.emit("test-event", json{{"received", 3}, {"percent", -1}});
+      call.responder.resolve(sent.has_value());
       return true;
     }
     if (call.name == "test_on_worker") {
@@ -172,12 +184,14 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(report["title"], ok("Test title"));
   EXPECT_EQ(report["bytes"], ok({{"bytes", {1, 2, 255}}}));
   EXPECT_EQ(report["parallel"], json({1, 2, 3, 4, 5}));
+  EXPECT_EQ(report["event"], (json{{"received", 3}, {"percent", -1}}));
   // The cross-origin frame has no page interface and cannot reach the top frame's.
   EXPECT_EQ(report["frame"], (json{{"global", "undefined"}, {"internals", "undefined"}, {"handler", false},
                                    {"parentGlobal", "blocked"}, {"parentEvent", "blocked"}, {"ownEvent", "no answer"}}));
   // The window "other" is admitted by no grant: every call of it is refused by the table.
   EXPECT_EQ(other_report["echo"], no("Command test_echo not allowed by ACL"));
   EXPECT_EQ(other_report["tray"], no("Command plugin:tray|new not allowed by ACL"));
+  EXPECT_EQ(other_report["event"], (json{{"error", "Command plugin:event|listen not allowed by ACL"}}));
   // main: echo, bytes and five parallel calls; nothing from the frame, nothing from "other".
   EXPECT_EQ(echoes, 7);
 }
