@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> env{
       "DISPLAY=" + x.display(), "HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache",
-      "XDG_DATA_HOME=" + home + "/.local/share", "ZV_E2E_CA_FILE=" + server.ca_pem_path(),
+      "XDG_DATA_HOME=" + home + "/.local/share",
+      // Both programs are given the server's own certificate, so that neither first fails the TLS check
+      // and then retries with the certificate allowed.
+      "ZV_E2E_CA_FILE=" + server.cert_pem_path(),
       "ZELVI_SHARED_SIGNIN=0", "NO_AT_BRIDGE=1", "PATH=/nonexistent:/usr/bin:/bin",
       "WEBKIT_DISABLE_DMABUF_RENDERER=1", "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
 
