@@ -67,7 +67,9 @@ bool ShellRun::start(const std::vector<std::string>& arguments, const std::vecto
       "PATH=" + root_ + "/bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
       "ZV_REG_LOG=" + root_ + "/reg.log",
       "ZV_REG_DIR=" + root_ + "/keys",
-      "ZV_E2E_CA_FILE=" + server_.ca_pem_path(),
+      // The server's own certificate (its chain), so that frames and requests that are not top-level
+      // loads are trusted from the start too.
+      "ZV_E2E_CA_FILE=" + server_.cert_pem_path(),
       "ZELVI_SIGNIN_DIR=" + root_ + "/signin",
       "LANG=en_US.UTF-8",
       "LANGUAGE=",
