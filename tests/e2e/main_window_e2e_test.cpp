@@ -92,5 +92,32 @@ TEST(MainWindow, AStartArgumentOnAnotherHostGivesThePanelAddress) {
   for (const auto& request : run.server().requests()) EXPECT_EQ(request.target, "/app/velto?standalone=1&sv=1.0.0.8");
 }
 
+TEST(MainWindow, ADoublePressOnADragRegionTogglesMaximizedAndASinglePressMovesNothing) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  run.server().on("GET", "/app/velto",
+                  test::Reply::text(200, "text/html",
+                                    report_page("document.body.insertAdjacentHTML('afterbegin', '<div "
+                                                "data-zv-drag-region style=\"position:fixed;left:0;top:0;"
+                                                "width:100%;height:120px;background:#345\"></div>');")));
+  ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
+  ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
+  const auto window = run.x().wait_for_window("Velto", 20s);
+  ASSERT_TRUE(window);
+  const auto maximized = [&] { return has(run.x().wm_state(*window), "_NET_WM_STATE_MAXIMIZED_VERT"); };
+  ASSERT_TRUE(eventually(maximized));
+  std::this_thread::sleep_for(500ms);
+
+  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "1"});
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(maximized()) << "a single press changed the window";
+
+  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "--repeat", "2", "--delay", "60", "1"});
+  EXPECT_TRUE(eventually([&] { return !maximized(); })) << "the double press did not restore the window";
+  std::this_thread::sleep_for(1s);  // the restored page lays itself out anew
+  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "--repeat", "2", "--delay", "60", "1"});
+  EXPECT_TRUE(eventually(maximized)) << "the second double press did not maximize the window again";
+}
+
 }  // namespace
 }  // namespace zv::e2e
