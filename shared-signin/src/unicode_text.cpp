@@ -38,11 +38,6 @@ std::optional<Decoded> decode_one(std::string_view bytes) noexcept {
   return Decoded{cp, length};
 }
 
-bool is_white_space(char32_t cp) noexcept {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
 
 // Length in bytes of the well-formed UTF-8 sequence that ends at `end`, or 0.
 std::size_t sequence_ending_at(std::string_view text, std::size_t end) noexcept {
@@ -62,6 +57,12 @@ bool valid_utf8(std::string_view bytes) noexcept {
     bytes.remove_prefix(decoded->length);
   }
   return true;
+}
+
+bool is_white_space(char32_t cp) noexcept {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) noexcept {

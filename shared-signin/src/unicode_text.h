@@ -7,6 +7,9 @@ namespace zv::signin {
 
 bool valid_utf8(std::string_view bytes) noexcept;
 
+// The code point has the Unicode White_Space property.
+bool is_white_space(char32_t code_point) noexcept;
+
 // The text without leading and trailing White_Space characters (tab to carriage return, space, U+0085,
 // U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). Bytes that are not
 // well-formed UTF-8 count as non-space.
