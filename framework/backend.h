@@ -14,6 +14,7 @@
 #include "framework/error.h"
 #include "framework/geometry.h"
 #include "framework/invoke.h"
+#include "framework/modules/menu_view.h"
 #include "framework/responder.h"
 #include "framework/window.h"
 
@@ -62,6 +63,12 @@ class NativeWindow {
   // Starts clearing all website data; `done` runs on the main thread when it has finished.
   virtual void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) = 0;
   virtual NativeWebView native_webview() = 0;
+
+  // Shows `menu` as the window's menu bar above the web view, replacing the one shown before.
+  virtual void set_menu_bar(const MenuView& menu) = 0;
+  // Pops `menu` up over the window: at `at` (logical pixels from the web view's top left), else at the
+  // pointer. It goes away by itself when the user picks an item or clicks elsewhere.
+  virtual void popup_menu(const MenuView& menu, std::optional<Position> at) = 0;
 };
 
 // A message that a page's script sent to the framework's channel.

@@ -158,7 +158,8 @@ constexpr std::string_view source = R"zvjs((function () {
   }
   var menu = forward('menu', ['new', 'append', 'prepend', 'insert', 'remove', 'remove_at', 'items', 'get', 'popup',
     'create_default', 'set_as_app_menu', 'set_as_window_menu', 'text', 'set_text', 'is_enabled', 'set_enabled',
-    'set_accelerator', 'is_checked', 'set_checked', 'set_icon']);
+    'set_accelerator', 'is_checked', 'set_checked', 'set_icon', 'set_as_help_menu_for_nsapp',
+    'set_as_windows_menu_for_nsapp']);
   var tray = forward('tray', ['new', 'get_by_id', 'remove_by_id', 'set_icon', 'set_menu', 'set_tooltip', 'set_title',
     'set_visible', 'set_temp_dir_path', 'set_icon_as_template', 'set_show_menu_on_left_click']);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/gtk/menu_widgets.h"
+
 namespace zv::fw::gtk {
 
 namespace {
@@ -56,7 +58,9 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   if (!options.focused) gtk_window_set_focus_on_map(GTK_WINDOW(window_), FALSE);
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(window_));
   if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box_);
 
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
@@ -66,6 +70,7 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   g_signal_connect(web_view_, "close", G_CALLBACK(on_web_view_close), this);
 
   gtk_widget_show(GTK_WIDGET(web_view_));
+  gtk_widget_show(box_);
   if (options.visible) {
     gtk_widget_show(window_);
     if (options.focused) gtk_window_present(GTK_WINDOW(window_));
@@ -76,6 +81,7 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
 }
 
 GtkNativeWindow::~GtkNativeWindow() {
+  drop_menus();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -90,8 +96,11 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   if (!self->window_) return;
   g_signal_handlers_disconnect_by_data(self->window_, self);
   if (self->web_view_) g_signal_handlers_disconnect_by_data(self->web_view_, self);
+  self->drop_menus();
   self->window_ = nullptr;
   self->web_view_ = nullptr;
+  self->box_ = nullptr;
+  self->menu_bar_ = nullptr;
   self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Destroyed});
 }
 
@@ -318,6 +327,67 @@ void GtkNativeWindow::clear_browsing_data(std::function<void(std::expected<void,
         }
       },
       new Done(std::move(done)));
+}
+
+void GtkNativeWindow::drop_menus() {
+  if (popup_) gtk_widget_destroy(std::exchange(popup_, nullptr));
+  if (menu_bar_keys_) {
+    if (window_) gtk_window_remove_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
+    g_object_unref(std::exchange(menu_bar_keys_, nullptr));
+  }
+}
+
+void GtkNativeWindow::set_menu_bar(const MenuView& menu) {
+  if (!window_) return;
+  if (menu_bar_) gtk_widget_destroy(std::exchange(menu_bar_, nullptr));
+  if (menu_bar_keys_) {
+    gtk_window_remove_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
+    g_object_unref(std::exchange(menu_bar_keys_, nullptr));
+  }
+  menu_bar_keys_ = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
+  menu_bar_ = gtk_menu_bar_new();
+  fill_menu(GTK_MENU_SHELL(menu_bar_), menu.items, menu_bar_keys_, GTK_WINDOW(window_), web_view_);
+  gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
+  gtk_widget_show_all(menu_bar_);
+}
+
+void GtkNativeWindow::popup_menu(const MenuView& menu, std::optional<Position> at) {
+  GdkWindow* gdk_window = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk_window) return;
+  if (popup_) gtk_widget_destroy(std::exchange(popup_, nullptr));
+  popup_ = gtk_menu_new();
+  // Cleared by GTK whenever the menu goes, also when its window takes it along.
+  g_object_add_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
+  GtkAccelGroup* keys = gtk_accel_group_new();  // shows the shortcuts; the menu keeps it
+  gtk_menu_set_accel_group(GTK_MENU(popup_), keys);
+  fill_menu(GTK_MENU_SHELL(popup_), menu.items, keys, GTK_WINDOW(window_), web_view_);
+  g_object_unref(keys);
+  gtk_menu_attach_to_widget(GTK_MENU(popup_), window_, nullptr);
+  gtk_widget_show_all(popup_);
+
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  GdkRectangle spot{0, 0, 1, 1};
+  if (at) {
+    gtk_widget_translate_coordinates(GTK_WIDGET(web_view_), window_, at->x, at->y, &spot.x, &spot.y);
+  } else if (pointer) {
+    gdk_window_get_device_position(gdk_window, pointer, &spot.x, &spot.y, nullptr);
+  }
+  // Calls come from the page, not from a click: the popup is given a press of its own to grab with.
+  GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger) {
+    trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(gdk_window));
+    trigger->button.send_event = TRUE;
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.x = spot.x;
+    trigger->button.y = spot.y;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    if (pointer) gdk_event_set_device(trigger, pointer);
+  }
+  gtk_menu_popup_at_rect(GTK_MENU(popup_), gdk_window, &spot, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
 }
 
 }  // namespace zv::fw::gtk

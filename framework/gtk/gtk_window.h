@@ -60,6 +60,8 @@ class GtkNativeWindow final : public NativeWindow {
   void eval(const std::string& script) override;
   void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) override;
   NativeWebView native_webview() override { return {web_view_}; }
+  void set_menu_bar(const MenuView& menu) override;
+  void popup_menu(const MenuView& menu, std::optional<Position> at) override;
 
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);
@@ -68,11 +70,16 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean on_configure(GtkWidget*, GdkEvent* event, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void on_web_view_close(WebKitWebView*, gpointer self);
+  void drop_menus();
 
   BackendHost& host_;
   std::string label_;
   GtkWidget* window_ = nullptr;      // null once destroyed
   WebKitWebView* web_view_ = nullptr;
+  GtkWidget* box_ = nullptr;       // the window's child: the menu bar, when there is one, above the web view
+  GtkWidget* menu_bar_ = nullptr;
+  GtkAccelGroup* menu_bar_keys_ = nullptr;  // the menu bar's shortcuts, attached to the window
+  GtkWidget* popup_ = nullptr;     // the last popup menu, kept until the next one or the window's end
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};
 };

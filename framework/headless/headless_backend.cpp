@@ -185,6 +185,10 @@ class HeadlessBackend::Window final : public NativeWindow {
     done({});
   }
   NativeWebView native_webview() override { return {}; }
+  void set_menu_bar(const MenuView& menu) override { change([&](WindowRecord& r) { r.menu_bar = menu; }); }
+  void popup_menu(const MenuView& menu, std::optional<Position> at) override {
+    change([&](WindowRecord& r) { r.popups.push_back({menu, at}); });
+  }
 
  private:
   template <class F>
@@ -314,6 +318,30 @@ std::expected<void, Error> HeadlessBackend::set_focus_by_user(std::string_view l
   return loop_->run_helper([this, label = std::string(label), focused]() -> std::expected<void, Error> {
     if (!window(label)) return std::unexpected(Error(std::string(no_such_window)));
     loop_->focus(label, focused);
+    return {};
+  });
+}
+
+namespace {
+
+const MenuItemView* find_item(const std::vector<MenuItemView>& items, std::string_view id) {
+  for (const auto& item : items) {
+    if (item.kind != MenuItemView::Kind::Submenu && item.id == id) return &item;
+    if (const MenuItemView* deeper = find_item(item.items, id)) return deeper;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::expected<void, Error> HeadlessBackend::pick_menu_item(std::string_view label, std::string_view id) {
+  return loop_->run_helper([this, label = std::string(label), id = std::string(id)]() -> std::expected<void, Error> {
+    auto record = window(label);
+    if (!record) return std::unexpected(Error(std::string(no_such_window)));
+    const MenuItemView* item = record->menu_bar ? find_item(record->menu_bar->items, id) : nullptr;
+    if (!item && !record->popups.empty()) item = find_item(record->popups.back().menu.items, id);
+    if (!item) return std::unexpected(Error("no menu item `" + id + "` shown in the window"));
+    if (item->activated) item->activated(item->kind == MenuItemView::Kind::Check ? !item->checked : item->checked);
     return {};
   });
 }

@@ -34,6 +34,12 @@ struct WindowRecord {
   std::vector<std::string> evaluated;     // scripts run by eval(), in order
   std::vector<std::string> navigations;   // addresses given to navigate(), in order
   std::uint32_t data_clears = 0;          // clear_browsing_data() calls
+  std::optional<MenuView> menu_bar;       // the menu bar last set
+  struct Popup {
+    MenuView menu;
+    std::optional<Position> at;
+  };
+  std::vector<Popup> popups;  // menus popped up, in order
 };
 
 class HeadlessBackend final : public Backend {
@@ -54,6 +60,9 @@ class HeadlessBackend final : public Backend {
   // holds the page's answer.
   std::future<InvokeResult> invoke(std::string_view label, std::string name,
                                    InvokePayload payload = nlohmann::json::object());
+  // The user picks the item `id` of the window's menu bar, else of its last popup (searched depth first);
+  // a check item turns over as the toolkit turns it.
+  std::expected<void, Error> pick_menu_item(std::string_view label, std::string_view id);
   // The run's invoke key, which the framework's relay adds to every message (for raw messages below).
   std::string invoke_key() const;
   // A raw message on the framework's page channel, as a script in the top frame (or in another frame)

@@ -14,7 +14,7 @@ std::vector<std::unique_ptr<Module>> builtin_modules(detail::AppCore& core) {
   all.push_back(modules::app_module());
   all.push_back(modules::resources_module(resources));
   all.push_back(modules::image_module(core, resources));
-  all.push_back(modules::menu_module(resources));
+  all.push_back(modules::menu_module(core, resources));
   return all;
 }
 

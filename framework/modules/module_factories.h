@@ -18,7 +18,7 @@ std::unique_ptr<Module> webview_module(detail::AppCore& core);
 std::unique_ptr<Module> app_module();
 std::unique_ptr<Module> resources_module(std::shared_ptr<ResourceTable> table);
 std::unique_ptr<Module> image_module(detail::AppCore& core, std::shared_ptr<ResourceTable> table);
-std::unique_ptr<Module> menu_module(std::shared_ptr<ResourceTable> table);
+std::unique_ptr<Module> menu_module(detail::AppCore& core, std::shared_ptr<ResourceTable> table);
 
 }  // namespace modules
 }  // namespace zv::fw

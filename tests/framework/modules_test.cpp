@@ -120,7 +120,8 @@ TEST(Modules, WindowWebviewAndAppModulesAnswerReads) {
       json{{"width", 1280}, {"height", 800}},
       json("Zelvi-velto"),
       json(true),
-      std::unexpected(std::string("Command new not found")),
+      std::unexpected(std::string("invalid args `kind` for command `plugin:menu|new`: "
+                                  "command plugin:menu|new missing required key kind")),
   };
   ASSERT_EQ(answers.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(answers[i], expected[i]) << "call " << i;
