@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <pthread.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
