@@ -2,13 +2,12 @@
 // the bare name lookup in the same table, and the allocations a decision makes (there should be none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 
+#include "bench/support/allocation_counter.h"
 #include "framework/acl/command_access_table.h"
 #include "manifest/command_access.h"
 #include "manifest/platform_hosts.h"
@@ -20,27 +19,6 @@ std::string_view other_product_host() { return "play.zelvi.example"; }
 std::string_view maker_domain() { return "zelvi.example"; }
 std::string_view extra_trusted_ca_file() { return ""; }
 }  // namespace zv::hosts
-
-// Every allocation of the process goes through these, so a decision's allocations can be counted.
-namespace {
-std::atomic<std::size_t> allocations{0};
-void* counted_allocation(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,7 +63,7 @@ void decide(benchmark::State& state, const Call& call) {
   const CommandAccessTable& t = table();
   const CallerOrigin& caller = call.caller();
   const std::string_view name = call.name, window = call.window;
-  const std::size_t before = allocations.load();
+  const std::size_t before = zv::bench::allocations();
   std::size_t admitted = 0;
   for (auto _ : state) {
     auto grants = admit_command_call(t, name, window, window, caller);
@@ -93,7 +71,7 @@ void decide(benchmark::State& state, const Call& call) {
     admitted += grants ? 1 : 0;
   }
   const double calls = static_cast<double>(state.iterations());
-  state.counters["allocs_per_call"] = static_cast<double>(allocations.load() - before) / calls;
+  state.counters["allocs_per_call"] = static_cast<double>(zv::bench::allocations() - before) / calls;
   state.counters["admitted"] = static_cast<double>(admitted) / calls;
 }
 

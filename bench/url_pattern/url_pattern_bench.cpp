@@ -2,35 +2,20 @@
 // baseline of the standard's own definition measured in the same run: one std::regex per component, built
 // from the same part lists. Also counts the allocations a test makes (there should be none).
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "framework/url/url.h"
 #include "framework/url/url_pattern.h"
 #include "framework/url/url_pattern_canonicalize.h"
 #include "framework/url/url_pattern_component.h"
 #include "framework/url/url_pattern_parts.h"
 
-namespace {
-std::atomic<std::size_t> allocations{0};
-void* counted_allocation(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,9 +109,9 @@ int main() {
       std::printf("MISMATCH for %s\n", address);
       return 1;
     }
-    const std::size_t before = allocations.load();
+    const std::size_t before = zv::bench::allocations();
     const double direct_ns = nanoseconds_per_call(rounds, direct);
-    const double allocations_per_call = static_cast<double>(allocations.load() - before) / rounds;
+    const double allocations_per_call = static_cast<double>(zv::bench::allocations() - before) / rounds;
     const double baseline_ns = nanoseconds_per_call(rounds / 20, baseline);
     std::printf("url_pattern three-pattern test(Url) %-70s %7.1f ns; std::regex baseline %8.1f ns; ratio %.1fx;"
                 " allocations per call %.2f\n",
