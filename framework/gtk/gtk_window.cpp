@@ -101,6 +101,7 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   self->web_view_ = nullptr;
   self->box_ = nullptr;
   self->menu_bar_ = nullptr;
+  self->menu_bar_keys_ = nullptr;
   self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Destroyed});
 }
 
@@ -329,24 +330,29 @@ void GtkNativeWindow::clear_browsing_data(std::function<void(std::expected<void,
       new Done(std::move(done)));
 }
 
+// The shortcut groups of menus belong to the menu widgets, so that they go only after every item that
+// shows them.
+namespace {
+GtkAccelGroup* keys_of(GtkWidget* menu) {
+  GtkAccelGroup* keys = gtk_accel_group_new();
+  g_object_set_data_full(G_OBJECT(menu), "zv-menu-keys", keys, g_object_unref);
+  return keys;
+}
+}  // namespace
+
 void GtkNativeWindow::drop_menus() {
   if (popup_) gtk_widget_destroy(std::exchange(popup_, nullptr));
-  if (menu_bar_keys_) {
-    if (window_) gtk_window_remove_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
-    g_object_unref(std::exchange(menu_bar_keys_, nullptr));
-  }
 }
 
 void GtkNativeWindow::set_menu_bar(const MenuView& menu) {
   if (!window_) return;
-  if (menu_bar_) gtk_widget_destroy(std::exchange(menu_bar_, nullptr));
-  if (menu_bar_keys_) {
+  if (menu_bar_) {
     gtk_window_remove_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
-    g_object_unref(std::exchange(menu_bar_keys_, nullptr));
+    gtk_widget_destroy(std::exchange(menu_bar_, nullptr));
   }
-  menu_bar_keys_ = gtk_accel_group_new();
-  gtk_window_add_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
   menu_bar_ = gtk_menu_bar_new();
+  menu_bar_keys_ = keys_of(menu_bar_);
+  gtk_window_add_accel_group(GTK_WINDOW(window_), menu_bar_keys_);
   fill_menu(GTK_MENU_SHELL(menu_bar_), menu.items, menu_bar_keys_, GTK_WINDOW(window_), web_view_);
   gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
   gtk_widget_show_all(menu_bar_);
@@ -359,10 +365,9 @@ void GtkNativeWindow::popup_menu(const MenuView& menu, std::optional<Position> a
   popup_ = gtk_menu_new();
   // Cleared by GTK whenever the menu goes, also when its window takes it along.
   g_object_add_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
-  GtkAccelGroup* keys = gtk_accel_group_new();  // shows the shortcuts; the menu keeps it
+  GtkAccelGroup* keys = keys_of(popup_);  // shows the shortcuts; not attached to the window
   gtk_menu_set_accel_group(GTK_MENU(popup_), keys);
   fill_menu(GTK_MENU_SHELL(popup_), menu.items, keys, GTK_WINDOW(window_), web_view_);
-  g_object_unref(keys);
   gtk_menu_attach_to_widget(GTK_MENU(popup_), window_, nullptr);
   gtk_widget_show_all(popup_);
 

@@ -78,7 +78,7 @@ class GtkNativeWindow final : public NativeWindow {
   WebKitWebView* web_view_ = nullptr;
   GtkWidget* box_ = nullptr;       // the window's child: the menu bar, when there is one, above the web view
   GtkWidget* menu_bar_ = nullptr;
-  GtkAccelGroup* menu_bar_keys_ = nullptr;  // the menu bar's shortcuts, attached to the window
+  GtkAccelGroup* menu_bar_keys_ = nullptr;  // the menu bar's shortcuts (the bar owns them), attached to the window
   GtkWidget* popup_ = nullptr;     // the last popup menu, kept until the next one or the window's end
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};
