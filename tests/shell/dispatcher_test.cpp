@@ -22,6 +22,11 @@ fw::SetupHook window_at(std::string label, std::string address) {
   };
 }
 
+// An answer as text, so a failing comparison shows what the page got.
+std::string text(const fw::InvokeResult& answer) {
+  return answer ? "resolved " + answer->dump() : "rejected " + answer.error();
+}
+
 fw::InvokeResult call(fw::headless::HeadlessBackend& backend, std::string_view label, std::string name,
                       fw::InvokePayload payload = json::object()) {
   return backend.invoke(label, std::move(name), std::move(payload)).get();
@@ -52,7 +57,7 @@ TEST(Gates, ShowTheMainWindowOnlyOnTheOwnPage) {
       answer = call(backend, c.label, c.command);
       after = backend.window(c.label);
     });
-    EXPECT_EQ(answer, c.answer) << c.label << " " << c.address << " " << c.command;
+    EXPECT_EQ(text(answer), text(c.answer)) << c.label << " " << c.address << " " << c.command;
     ASSERT_TRUE(after);
     EXPECT_EQ(after->visible, c.visible_after) << c.label << " " << c.command;
   }
@@ -68,9 +73,9 @@ TEST(Gates, FollowTheCurrentAddressOfTheCallingWindow) {
     answers.push_back(call(backend, "main", "zelvi_app_ready"));
   });
   ASSERT_EQ(answers.size(), 3u);
-  EXPECT_EQ(answers[0], nullptr);
-  EXPECT_EQ(answers[1], std::unexpected("ready: not the application's own page"));
-  EXPECT_EQ(answers[2], nullptr);
+  EXPECT_EQ(text(answers[0]), "resolved null");
+  EXPECT_EQ(text(answers[1]), "rejected ready: not the application's own page");
+  EXPECT_EQ(text(answers[2]), "resolved null");
 }
 
 TEST(Dispatcher, AnswersNamesItHasNoCommandOfAsNotFound) {

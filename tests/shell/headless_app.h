@@ -29,9 +29,12 @@ inline int run_with(fw::SetupHook setup, const Script& script) {
   builder.invoke_handler(invoke_handler);
   builder.setup([&](fw::AppHandle app) -> std::expected<void, fw::Error> {
     auto result = setup ? setup(app) : std::expected<void, fw::Error>{};
-    driver = std::thread([app, headless, &script] {
-      script(app, *headless);
-      app.exit(0);
+    // The backend's helpers act on a running loop, so the script starts from the loop's first task.
+    app.run_on_main([&driver, app, headless, &script] {
+      driver = std::thread([app, headless, &script] {
+        script(app, *headless);
+        app.exit(0);
+      });
     });
     return result;
   });
