@@ -10,15 +10,6 @@
 #include "bench/support/allocation_counter.h"
 #include "framework/acl/command_access_table.h"
 #include "manifest/command_access.h"
-#include "manifest/platform_hosts.h"
-
-// This executable's platform hosts.
-namespace zv::hosts {
-std::string_view app_host() { return "app.zelvi.example"; }
-std::string_view other_product_host() { return "play.zelvi.example"; }
-std::string_view maker_domain() { return "zelvi.example"; }
-std::string_view extra_trusted_ca_file() { return ""; }
-}  // namespace zv::hosts
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The hosts of the shell's unit tests: the same reserved example domain as the product's defaults.
+// The platform hosts of the unit tests and benchmarks: the same reserved example domain as the product's
+// defaults. The sign-in API is named but never reached from these executables.
 #include "manifest/platform_hosts.h"
 #include "shared-signin/src/api_endpoint.h"
 
