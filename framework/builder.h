@@ -20,8 +20,8 @@ namespace zv::fw {
 // failure.
 using SetupHook = std::function<std::expected<void, Error>(AppHandle)>;
 
-// Certificates the web views trust beyond the system's store, for the named hosts only: every
-// certificate of the PEM file, and every certificate that one of them has issued.
+// Certificates the web views trust beyond the system's store, for the named hosts only: exactly the
+// certificates of the PEM file (a server's own certificate chain), nothing that they issued.
 struct TrustedCertificates {
   std::filesystem::path pem_file;
   std::vector<std::string> hosts;

@@ -10,7 +10,6 @@
 #include "framework/gtk/gtk_window.h"
 #include "framework/gtk/page_channel_gtk.h"
 #include "framework/gtk/tls_trust.h"
-#include "framework/url/url.h"
 
 namespace zv::fw::gtk {
 
@@ -50,7 +49,7 @@ class GtkBackend final : public Backend {
     }
     context_ = webkit_web_context_new();
     register_app_scheme(context_, host.context().assets.get());
-    if (auto trusted = trust_.apply(context_, host.trusted_certificates()); !trusted) return trusted;
+    if (auto trusted = allow_trusted_certificates(context_, host.trusted_certificates()); !trusted) return trusted;
     channel_ = std::make_unique<GtkPageChannel>(host);
     loop_ = g_main_loop_new(nullptr, FALSE);
     return {};
@@ -88,10 +87,7 @@ class GtkBackend final : public Backend {
     auto prepare = [this, label = options.label](WebKitUserContentManager* content) {
       channel_->prepare(label, content);
     };
-    auto attach = [this](WebKitWebView* view) {
-      g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
-    };
-    return std::make_unique<GtkNativeWindow>(*host_, context_, options, scripts, prepare, attach);
+    return std::make_unique<GtkNativeWindow>(*host_, context_, options, scripts, prepare);
   }
 
   std::vector<Monitor> monitors() override {
@@ -151,22 +147,11 @@ class GtkBackend final : public Backend {
   }
 
  private:
-  static gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
-                                GTlsCertificateFlags, gpointer data) {
-    auto* self = static_cast<GtkBackend*>(data);
-    auto address = url::parse(failing_uri ? failing_uri : "");
-    if (!address || !address->host) return FALSE;
-    if (!self->trust_.admit_issued(self->context_, *address->host, certificate)) return FALSE;
-    webkit_web_view_load_uri(view, failing_uri);
-    return TRUE;
-  }
-
   BackendHost* host_ = nullptr;
   std::thread::id main_thread_;
   std::shared_ptr<Shared> shared_;
   WebKitWebContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
-  TlsTrust trust_;
   std::unique_ptr<GtkPageChannel> channel_;
 };
 

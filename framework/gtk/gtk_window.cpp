@@ -23,8 +23,7 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
 
 GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, const WindowOptions& options,
                                  const std::vector<std::string>& page_scripts,
-                                 const std::function<void(WebKitUserContentManager*)>& prepare,
-                                 const std::function<void(WebKitWebView*)>& attach)
+                                 const std::function<void(WebKitUserContentManager*)>& prepare)
     : host_(host), label_(options.label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (prepare) prepare(content);
@@ -37,7 +36,6 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   }
   web_view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-  if (attach) attach(web_view_);
   g_object_unref(content);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

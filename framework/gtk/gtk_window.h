@@ -17,12 +17,10 @@ class GtkNativeWindow final : public NativeWindow {
  public:
   // Builds the window and starts loading its first page. `page_scripts` run in the top frame at document
   // start, in order.
-  // `prepare` sets up the content manager before the page scripts are added; `attach` connects to the
-  // web view once it exists.
+  // `prepare` sets up the content manager before the page scripts are added.
   GtkNativeWindow(BackendHost& host, WebKitWebContext* context, const WindowOptions& options,
                   const std::vector<std::string>& page_scripts,
-                  const std::function<void(WebKitUserContentManager*)>& prepare,
-                  const std::function<void(WebKitWebView*)>& attach);
+                  const std::function<void(WebKitUserContentManager*)>& prepare);
   ~GtkNativeWindow() override;
 
   std::expected<std::string, Error> url() override;

@@ -229,14 +229,14 @@ TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
 }
 
 TEST(GtkBridge, ARemotePageIsCheckedAgainstTheRemoteOriginsOfTheTable) {
-  // A real HTTPS server on loopback; the web view trusts its authority for the two test hosts.
+  // A real HTTPS server on loopback; the web view trusts its certificate for the two test hosts.
   zv::test::HttpsServer server;
   server.on("GET", "/remote.html", zv::test::Reply::text(200, "text/html", bridge_page()));
   std::string port = std::to_string(server.port());
 
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes, {"https://127.0.0.1:" + port});
-  run.builder.trust({.pem_file = server.ca_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
+  run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
   json admitted, refused;
   std::string admitted_address;
   run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
@@ -269,7 +269,7 @@ TEST(GtkTrust, TrustedCertificatesHoldForTheirHostsOnly) {
   zv::test::HttpsServer server;
   server.on("GET", "/page.html", zv::test::Reply::text(200, "text/html", "<!doctype html><title>reached</title>"));
   GtkRun run;
-  run.builder.trust({.pem_file = server.ca_pem_path(), .hosts = {"localhost"}});
+  run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"localhost"}});
   std::string trusted, untrusted;
   run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
     for (auto [label, host] : {std::pair{"trusted", "localhost"}, std::pair{"untrusted", "127.0.0.1"}}) {
