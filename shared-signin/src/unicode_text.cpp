@@ -50,6 +50,13 @@ std::size_t sequence_ending_at(std::string_view text, std::size_t end) noexcept 
 
 }  // namespace
 
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept {
+  const auto decoded = decode_one(text.substr(at));
+  if (!decoded) return std::nullopt;
+  at += decoded->length;
+  return decoded->code_point;
+}
+
 bool valid_utf8(std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const auto decoded = decode_one(bytes);

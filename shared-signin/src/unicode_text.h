@@ -1,11 +1,17 @@
 #pragma once
-// The two Unicode facts the sign-in texts need: whether bytes are well-formed UTF-8, and trimming of
-// characters with the White_Space property from both ends.
+// The Unicode facts the sign-in texts need: strict UTF-8 decoding, and trimming of characters with the
+// White_Space property from both ends.
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace zv::signin {
 
 bool valid_utf8(std::string_view bytes) noexcept;
+
+// Decodes the well-formed UTF-8 sequence at text[at] and moves `at` past it; nothing (and `at` unmoved)
+// for a malformed, truncated, overlong or surrogate form.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept;
 
 // The code point has the Unicode White_Space property.
 bool is_white_space(char32_t code_point) noexcept;

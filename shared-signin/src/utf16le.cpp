@@ -34,15 +34,15 @@ void put_utf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::expected<std::string, std::string> utf8_to_utf16le(std::string_view text) {
-  if (!valid_utf8(text)) return std::unexpected("the text is not UTF-8");
   std::string out;
   out.reserve(text.size() * 2);  // exact for ASCII, the only text the record holds
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<std::uint8_t>(text[i + k]) & 0x3F);
-    i += length;
+    const auto decoded = decode_utf8(text, i);
+    if (!decoded) {
+      secure_wipe(out);
+      return std::unexpected("the text is not UTF-8");
+    }
+    char32_t cp = *decoded;
     if (cp < 0x10000) {
       put_unit(out, static_cast<std::uint16_t>(cp));
     } else {

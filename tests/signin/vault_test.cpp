@@ -129,7 +129,12 @@ TEST(Vault, SizeLimitOf1280CodeUnits) {
   for (int i = 0; i < 1280; ++i) accented += "\xC3\xA9";
   EXPECT_TRUE(vault_store(vault_ids(), accented));
   EXPECT_FALSE(vault_store(vault_ids(), accented + "x"));
-  EXPECT_FALSE(vault_store(vault_ids(), "\xff"));  // not UTF-8
+  // Not UTF-8: nothing is written for a stray byte, an overlong form, a surrogate or a cut-off sequence.
+  const auto kept = stored_secret();
+  for (const char* bad : {"\xff", "a\xC0\x80", "\xED\xA0\x80", "ok\xE2\x82"}) {
+    EXPECT_FALSE(vault_store(vault_ids(), bad)) << bad;
+    EXPECT_TRUE(stored_secret() == kept) << bad;
+  }
 }
 
 TEST(Vault, LockedDefaultCollectionIsAnErrorForEveryOperation) {
