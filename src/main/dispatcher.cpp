@@ -1,42 +1,42 @@
 #include "src/main/dispatcher.h"
 
 #include <array>
-#include <string_view>
+#include <utility>
 
+#include "framework/runtime/runtime.h"
 #include "src/main/gate_commands.h"
 
 namespace zv::shell {
 namespace {
 
-// A command that runs to completion on the calling (main) thread. It takes its own arguments, in the
-// order its table lists them, and the first that fails is the answer.
-using InlineCommand = fw::InvokeResult (*)(fw::InvokeRequest& call);
-
 fw::InvokeResult zelvi_gate_open(fw::InvokeRequest& call) { return gate_show(call.webview.window); }
 fw::InvokeResult zelvi_app_ready(fw::InvokeRequest& call) { return app_ready(call.webview.window); }
 
-struct InlineEntry {
-  std::string_view name;
-  InlineCommand run;
-};
-
-// Names are matched whole, byte for byte: no prefix, trimming or case folding.
-constexpr std::array kInlineCommands{
-    InlineEntry{"zelvi_gate_open", zelvi_gate_open},
-    InlineEntry{"zelvi_gate_show", zelvi_gate_open},
-    InlineEntry{"zelvi_app_ready", zelvi_app_ready},
+constexpr std::array kShellCommands{
+    Command{"zelvi_gate_open", Runs::on_caller, zelvi_gate_open},
+    Command{"zelvi_gate_show", Runs::on_caller, zelvi_gate_open},
+    Command{"zelvi_app_ready", Runs::on_caller, zelvi_app_ready},
 };
 
 }  // namespace
 
-bool invoke_handler(fw::InvokeRequest& call) {
-  for (const auto& command : kInlineCommands) {
-    if (command.name == call.name) {
-      call.responder.answer(command.run(call));
-      return true;
+bool dispatch(fw::InvokeRequest& call, std::span<const Command> commands) {
+  for (const Command& command : commands) {
+    if (command.name != call.name) continue;
+    if (command.runs == Runs::on_caller) {
+      call.responder.answer(command.body(call));
+    } else {
+      // The task owns the call from here; one that the run time drops unrun still answers, through
+      // the responder it carries.
+      (void)fw::runtime::Runtime::global().spawn([body = command.body, owned = std::move(call)]() mutable {
+        owned.responder.answer(body(owned));
+      });
     }
+    return true;
   }
   return false;
 }
+
+bool invoke_handler(fw::InvokeRequest& call) { return dispatch(call, kShellCommands); }
 
 }  // namespace zv::shell

@@ -1,10 +1,32 @@
 #pragma once
 // The shell's command dispatcher: picks a page's command by its name, takes its arguments and runs it.
+#include <span>
+#include <string_view>
+
 #include "framework/invoke.h"
 
 namespace zv::shell {
 
-// False, and nothing else, for a name the shell has no command of.
+// How a command runs: to completion on the calling (main) thread, or as a detached task on the run
+// time's workers, answering when it finishes.
+enum class Runs { on_caller, as_task };
+
+// A command's body takes its own arguments, in the order its command lists them, and the first that
+// fails is the answer; its result resolves or rejects the call.
+using CommandBody = fw::InvokeResult (*)(fw::InvokeRequest& call);
+
+struct Command {
+  std::string_view name;
+  Runs runs;
+  CommandBody body;
+};
+
+// Runs the command of `commands` whose name equals the call's, byte for byte (no prefix, trimming or
+// case folding), and answers the call; a task is started and left to answer. False, and nothing else,
+// when no name matches.
+bool dispatch(fw::InvokeRequest& call, std::span<const Command> commands);
+
+// The dispatcher over the shell's own commands.
 bool invoke_handler(fw::InvokeRequest& call);
 
 }  // namespace zv::shell

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "framework/invoke_args.h"
+#include "src/main/command_args.h"
 #include "src/main/panel_address.h"
 #include "tests/shell/headless_app.h"
 
@@ -92,6 +98,141 @@ TEST(Dispatcher, AnswersNamesItHasNoCommandOfAsNotFound) {
     EXPECT_EQ(answer.error(), "Command " + name + (admitted ? " not found" : " not allowed by ACL"));
   }
 }
+
+// The dispatch itself over a table of the test's own: test bodies under names that the access table
+// admits, so the calls come through the real bridge (the shell's own table has no body for them yet).
+namespace dispatch_table {
+
+// What the task body does once its argument is taken: it says so, then waits until the test lets it end.
+struct TaskProbe {
+  std::promise<std::thread::id> started;
+  std::promise<void> release;
+};
+TaskProbe* task_probe = nullptr;
+
+fw::InvokeResult waiting_task(fw::InvokeRequest& call) {
+  auto op = fw::args::required<std::string>(call, "op");
+  if (!op) return std::unexpected(op.error());
+  task_probe->started.set_value(std::this_thread::get_id());
+  task_probe->release.get_future().wait();
+  return *op;
+}
+
+// Takes the slot, a required and an optional argument, in that order; only a call whose arguments are
+// all taken touches the slot.
+fw::InvokeResult slot_command(fw::InvokeRequest& call) {
+  auto slot = take_slot(call);
+  if (!slot) return std::unexpected(slot.error());
+  auto filename = fw::args::required<std::string>(call, "filename");
+  if (!filename) return std::unexpected(filename.error());
+  auto total = fw::args::optional<std::uint64_t>(call, "total");
+  if (!total) return std::unexpected(total.error());
+  (*slot)->download.total = total->value_or(0);
+  return json{{"filename", *filename}, {"thread_is_loop", call.app.is_main_thread()}};
+}
+
+constexpr Command commands[] = {
+    {"zelvi_window_ctl", Runs::as_task, waiting_task},
+    {"zelvi_update_begin", Runs::on_caller, slot_command},
+};
+
+bool handler(fw::InvokeRequest& call) { return dispatch(call, commands); }
+
+fw::SetupHook main_window_with_slot() {
+  return [](fw::AppHandle app) {
+    app.manage(UpdateSlot{});
+    return window_at("main", panel_address())(app);
+  };
+}
+
+TEST(Dispatch, ATaskAnswersFromAWorkerWhileTheLoopGoesOn) {
+  TaskProbe probe;
+  task_probe = &probe;
+  std::optional<std::thread::id> task_thread;
+  std::string inline_answer;
+  std::future_status before_release{};
+  std::string task_answer;
+  testing::run_with(
+      main_window_with_slot(),
+      [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+        auto pending = backend.invoke("main", "zelvi_window_ctl", json{{"op", "maximize"}});
+        auto started = probe.started.get_future();
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        task_thread = started.get();
+        // The task is still running, and the loop still answers other calls (a task run on the loop
+        // would hold it until released).
+        auto other = backend.invoke("main", "zelvi_update_begin", json{{"filename", "a.msi"}});
+        if (other.wait_for(std::chrono::seconds(10)) == std::future_status::ready) inline_answer = text(other.get());
+        before_release = pending.wait_for(std::chrono::seconds(0));
+        probe.release.set_value();
+        task_answer = text(pending.get());
+      },
+      handler);
+  task_probe = nullptr;
+  EXPECT_EQ(inline_answer, R"(resolved {"filename":"a.msi","thread_is_loop":true})");
+  EXPECT_EQ(before_release, std::future_status::timeout);
+  EXPECT_EQ(task_answer, R"(resolved "maximize")");
+  ASSERT_TRUE(task_thread);
+  EXPECT_NE(*task_thread, std::this_thread::get_id());  // the loop runs on the test's thread
+}
+
+TEST(Dispatch, ArgumentsAreTakenInOrderAndTheFirstThatFailsIsTheAnswer) {
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  struct Case {
+    bool slot_managed;
+    const char* name;
+    fw::InvokePayload payload;
+    std::string answer;
+    std::uint64_t total_after;
+  };
+  const Case cases[] = {
+      {true, "zelvi_window_ctl", json::object(),
+       "rejected invalid args `op` for command `zelvi_window_ctl`: command zelvi_window_ctl missing required key op",
+       0},
+      {true, "zelvi_window_ctl", bytes,
+       "rejected invalid args `op` for command `zelvi_window_ctl`: command zelvi_window_ctl expected a value for "
+       "key op but the IPC call used a bytes payload",
+       0},
+      {true, "zelvi_window_ctl", json{{"op", 7}},
+       "rejected invalid args `op` for command `zelvi_window_ctl`: invalid type: integer `7`, expected a string", 0},
+      {true, "zelvi_update_begin", json{{"filename", "a.msi"}, {"total", 9}},
+       R"(resolved {"filename":"a.msi","thread_is_loop":true})", 9},
+      {true, "zelvi_update_begin", json{{"filename", "a.msi"}, {"total", nullptr}},
+       R"(resolved {"filename":"a.msi","thread_is_loop":true})", 0},
+      {true, "zelvi_update_begin", json{{"filename", "a.msi"}, {"total", -1}},
+       "rejected invalid args `total` for command `zelvi_update_begin`: invalid value: integer `-1`, expected a "
+       "non-negative integer",
+       0},
+      {true, "zelvi_update_begin", json{{"total", -1}},
+       "rejected invalid args `filename` for command `zelvi_update_begin`: command zelvi_update_begin missing "
+       "required key filename",
+       0},
+      {true, "zelvi_update_begin", json::array({"a.msi", 9}),
+       "rejected invalid args `filename` for command `zelvi_update_begin`: command zelvi_update_begin missing "
+       "required key filename",
+       0},
+      {false, "zelvi_update_begin", bytes,
+       "rejected invalid args `slot` for command `zelvi_update_begin`: no UpdateSlot is managed", 0},
+      {true, "zelvi_signin_state", json::object(), "rejected Command zelvi_signin_state not found", 0},
+  };
+  for (const auto& c : cases) {
+    std::string answer;
+    std::optional<std::uint64_t> total_after;
+    testing::run_with(
+        c.slot_managed ? main_window_with_slot() : window_at("main", panel_address()),
+        [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
+          answer = text(call(backend, "main", c.name, c.payload));
+          if (auto* slot = app.state<UpdateSlot>()) total_after = slot->download.total;
+        },
+        handler);
+    EXPECT_EQ(answer, c.answer) << c.name;
+    if (c.slot_managed) {
+      EXPECT_EQ(total_after, c.total_after) << c.name << " " << c.answer;
+    }
+  }
+}
+
+}  // namespace dispatch_table
 
 }  // namespace
 }  // namespace zv::shell

@@ -1,8 +1,8 @@
 #pragma once
 // The shell's own code on the framework's headless backend: the real application context and the
-// shell's command handler, no display. `run_with` runs the application on the calling thread while
-// `script` acts on it from another thread, as the user and the pages would; the app exits when the
-// script returns.
+// shell's command handler (or another over the same context), no display. `run_with` runs the
+// application on the calling thread while `script` acts on it from another thread, as the user and the
+// pages would; the app exits when the script returns.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +18,7 @@ namespace zv::shell::testing {
 
 using Script = std::function<void(fw::AppHandle, fw::headless::HeadlessBackend&)>;
 
-inline int run_with(fw::SetupHook setup, const Script& script) {
+inline int run_with(fw::SetupHook setup, const Script& script, fw::InvokeHandler handler = invoke_handler) {
   auto backend = std::make_unique<fw::headless::HeadlessBackend>();
   auto* headless = backend.get();
   fw::Context context;
@@ -26,7 +26,7 @@ inline int run_with(fw::SetupHook setup, const Script& script) {
 
   std::thread driver;
   fw::Builder builder;
-  builder.invoke_handler(invoke_handler);
+  builder.invoke_handler(std::move(handler));
   builder.setup([&](fw::AppHandle app) -> std::expected<void, fw::Error> {
     auto result = setup ? setup(app) : std::expected<void, fw::Error>{};
     // The backend's helpers act on a running loop, so the script starts from the loop's first task.
