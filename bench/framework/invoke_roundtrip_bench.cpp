@@ -1,46 +1,88 @@
-// Invoke round trips per second from a page, for a trivial admitted command through the framework's
-// bridge (page interface, relay, key, access table, handler), against the baseline of a bare WebKitGTK
-// script-message round trip with a reply, measured in the same web view in the same run. Prints both
-// rates and their ratio. Needs a display (run it under tests/framework/with-xvfb.sh).
+// Invoke round trips per second from the shell's own page for `zelvi_app_ready`, on the path the program
+// takes: the shell's application context (access table, page-interface script), its setup and its
+// dispatcher, and the panel page of the app host in the window "main", so that the own-page check
+// admits every call. The baseline is a bare WebKitGTK script-message round trip with a reply, registered
+// on the same web view's user content manager and timed in the same run, rounds alternating. Prints
+// both rates and their ratio.
+//
+// The page comes from the loopback HTTPS test server on the default https port (the panel's address
+// names no port), and the bench is linked with the end-to-end hosts, under "zelvi.localhost", which
+// resolve to loopback. Needs a display (run it under tests/framework/with-xvfb.sh) and the right to bind
+// port 443 (it says so and fails when it cannot).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "framework/app.h"
-#include "framework/bridge/global_api_script.h"
+#include "framework/builder.h"
 #include "framework/gtk/gtk_backend.h"
+#include "manifest/app_context.h"
+#include "manifest/platform_hosts.h"
+#include "src/main/dispatcher.h"
+#include "src/main/panel_address.h"
+#include "src/main/setup.h"
+#include "src/main/ui_language.h"
+#include "tests/support/https_server.h"
 
 namespace {
 
-using namespace zv::fw;
+using namespace zv;
+using namespace std::chrono_literals;
 
 constexpr int calls_per_round = 3000;
 constexpr int rounds = 5;
+constexpr int https_port = 443;
 
-// Alternates the two measurements, keeps the best round of each, and reports in the title.
-constexpr const char* page = R"html(<!doctype html><meta charset="utf-8"><title></title><script>
+// Starts once the bench has put the bare handler on this view; alternates the two measurements, keeps
+// the best round of each and posts them back. A refused or failed call ends the run with its reason, so
+// only answered calls are ever counted.
+constexpr const char* page = R"html(<!doctype html><meta charset="utf-8"><title>invoke bench</title><script>
+function post(result) {
+  return fetch('/result', {method: 'POST', headers: {'Content-Type': 'application/json'},
+                           body: JSON.stringify(result)});
+}
 async function timeRound(call) {
   var start = performance.now();
   for (var i = 0; i < %CALLS%; ++i) await call();
   return %CALLS% / ((performance.now() - start) / 1000);
 }
-window.runBench = async function () {
+async function runBench() {
   var bare = window.webkit.messageHandlers.bare;
   var invoke = window.__ZV_FW__.core.invoke;
-  var best = { bare: 0, framework: 0 };
+  var first = await invoke('zelvi_app_ready', {});
+  if (first !== null) throw 'zelvi_app_ready answered ' + JSON.stringify(first);
+  var best = { bare: 0, shell: 0 };
   await timeRound(function () { return bare.postMessage('x'); });          // warm-up
-  await timeRound(function () { return invoke('bench_noop', {}); });
+  await timeRound(function () { return invoke('zelvi_app_ready', {}); });
   for (var r = 0; r < %ROUNDS%; ++r) {
     best.bare = Math.max(best.bare, await timeRound(function () { return bare.postMessage('x'); }));
-    best.framework = Math.max(best.framework, await timeRound(function () { return invoke('bench_noop', {}); }));
+    best.shell = Math.max(best.shell, await timeRound(function () { return invoke('zelvi_app_ready', {}); }));
   }
-  document.title = 'result:' + JSON.stringify(best);
-};
-document.title = 'ready';
+  return best;
+}
+(function waitForBare() {
+  if (!window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.bare)
+    return setTimeout(waitForBare, 20);
+  if (typeof window.__ZV_FW__ !== 'object') return post({ error: 'the page has no page interface' });
+  runBench().then(post, function (e) { post({ error: 'a call failed: ' + (e && e.message ? e.message : String(e)) }); });
+})();
 </script>)html";
 
 std::string substitute(std::string text, const std::string& mark, const std::string& value) {
@@ -50,16 +92,50 @@ std::string substitute(std::string text, const std::string& mark, const std::str
   return text;
 }
 
-class OnePage final : public AssetTable {
- public:
-  std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override {
-    if (key != "/bench.html") return std::nullopt;
-    std::string text = substitute(substitute(page, "%CALLS%", std::to_string(calls_per_round)), "%ROUNDS%", std::to_string(rounds));
-    return std::vector<std::uint8_t>(text.begin(), text.end());
+std::string bench_page() {
+  return substitute(substitute(page, "%CALLS%", std::to_string(calls_per_round)), "%ROUNDS%",
+                    std::to_string(rounds));
+}
+
+// Binds a loopback address of `family` to `port` and lets it go: 0 when that worked, the error number
+// when it did not, -1 when the machine has no such socket.
+int loopback_bind_error(int family, int port) {
+  const int probe = ::socket(family, SOCK_STREAM, 0);
+  if (probe < 0) return -1;
+  int yes = 1;
+  ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  int bound;
+  if (family == AF_INET) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound = ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  } else {
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_port = htons(static_cast<std::uint16_t>(port));
+    a.sin6_addr = in6addr_loopback;
+    bound = ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
   }
-  std::vector<std::string> keys() const override { return {"/bench.html"}; }
-  std::vector<std::string> csp_hashes(std::string_view) const override { return {}; }
-};
+  const int error = bound == 0 ? 0 : errno;
+  ::close(probe);
+  return error;
+}
+
+// The test server aborts when it cannot have its port; the bench says why first. The server takes the
+// port on both loopback addresses where the machine has IPv6 loopback, so both are tried.
+std::optional<std::string> port_unavailable(int port) {
+  const auto text = [port](const char* address, int error) {
+    return std::string(address) + ":" + std::to_string(port) + ": " + std::strerror(error);
+  };
+  if (const int error = loopback_bind_error(AF_INET, port); error != 0)
+    return text("127.0.0.1", error > 0 ? error : EAFNOSUPPORT);
+  if (loopback_bind_error(AF_INET6, 0) == 0) {
+    if (const int error = loopback_bind_error(AF_INET6, port); error > 0) return text("[::1]", error);
+  }
+  return std::nullopt;
+}
 
 // The baseline: a handler in the page's own world that answers at once.
 gboolean bare_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
@@ -69,95 +145,167 @@ gboolean bare_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
-template <class F>
-auto on_web_view(const WindowHandle& window, F f) {
-  using R = std::invoke_result_t<F, WebKitWebView*>;
-  auto promise = std::make_shared<std::promise<R>>();
-  auto future = promise->get_future();
-  (void)window.with_webview([promise, f](NativeWebView native) { promise->set_value(f(gtk::web_view_of(native))); });
-  return future.get();
-}
-
-std::string title_of(const WindowHandle& window) {
-  return on_web_view(window, [](WebKitWebView* view) {
-    const char* title = webkit_web_view_get_title(view);
-    return std::string(title ? title : "");
-  });
-}
-
-std::string wait_title(const WindowHandle& window, const std::string& prefix, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    std::string title = title_of(window);
-    if (title.starts_with(prefix)) return title;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// The program builds its context on a thread with a big stack; so does the bench.
+manifest::ApplicationContext build_context(const manifest::EmbeddedAssetTable& assets) {
+  struct Job {
+    const manifest::EmbeddedAssetTable* assets;
+    manifest::ApplicationContext context;
+  } job{&assets, {}};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+  pthread_t thread;
+  const int started = pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        auto* job = static_cast<Job*>(raw);
+        manifest::app_context(*job->assets, job->context);
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    std::fprintf(stderr, "invoke bench: cannot start the context thread: %s\n", std::strerror(started));
+    std::exit(1);
   }
-  return {};
+  pthread_join(thread, nullptr);
+  return std::move(job.context);
 }
 
-acl::CommandAccessTable bench_table() {
-  acl::CommandAccessTable table;
-  acl::CommandGrant grant{.origin = acl::ExecutionOrigin::local(), .window_labels = {}, .webview_labels = {}, .scope = {}};
-  grant.window_labels.push_back(*acl::LabelPattern::compile("main"));
-  acl::GrantList grants;
-  grants.push_back(std::move(grant));
-  table.allowed_commands.emplace("bench_noop", std::move(grants));
-  return table;
+// What the page posts to /result, handed to the waiting driver.
+class ResultBox {
+ public:
+  void put(std::string body) {
+    {
+      std::lock_guard lock(mutex_);
+      if (body_) return;
+      body_ = std::move(body);
+    }
+    changed_.notify_all();
+  }
+  std::optional<std::string> wait(std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return body_.has_value(); });
+    return body_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<std::string> body_;
+};
+
+std::optional<fw::WindowHandle> wait_for_window(const fw::AppHandle& app, std::string_view label) {
+  for (int i = 0; i < 600; ++i) {
+    if (auto window = app.get_window(label)) return window;
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+bool register_bare_handler(const fw::WindowHandle& window) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto future = done->get_future();
+  const auto posted = window.with_webview([done](fw::NativeWebView native) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(fw::gtk::web_view_of(native));
+    g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(bare_reply), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+    done->set_value();
+  });
+  if (!posted) return false;
+  try {
+    future.get();
+  } catch (const std::future_error&) {
+    return false;  // the loop went away before the routine ran
+  }
+  return true;
 }
 
 }  // namespace
 
 int main() {
-  Context context;
-  context.config.product_name = "invoke bench";
-  context.config.global_page_interface = true;
-  context.global_scripts = {std::string(global_api_script())};
-  context.assets = std::make_shared<OnePage>();
-  context.access_table = bench_table();
+  if (const auto why = port_unavailable(https_port)) {
+    std::fprintf(stderr,
+                 "invoke bench: cannot bind port %d on loopback (%s). The shell's own page is "
+                 "https://%.*s/ on the default https port, so the bench must serve it there: run as root or "
+                 "lower net.ipv4.ip_unprivileged_port_start (tools/install-deps.sh does), and make sure no "
+                 "other run (the end-to-end tests) holds the port.\n",
+                 https_port, why->c_str(), static_cast<int>(hosts::app_host().size()), hosts::app_host().data());
+    return 1;
+  }
 
-  Builder builder;
-  builder.invoke_handler([](InvokeRequest& call) {
-    if (call.name != "bench_noop") return false;
-    call.responder.resolve(nullptr);
-    return true;
+  // As the program does for itself.
+  for (const char* name : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"})
+    if (!std::getenv(name)) ::setenv(name, "1", 1);
+
+  ResultBox result;
+  test::HttpsServer server(https_port);
+  const std::string panel_path = "/app/velto";
+  server.on("GET", panel_path, test::Reply::text(200, "text/html; charset=utf-8", bench_page()));
+  server.on("POST", "/result", [&result](const test::RecordedRequest& request) {
+    result.put(request.body);
+    return test::Reply::json(204, "");
   });
-  builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions options;
-    options.label = "main";
-    options.address = WindowAddress::app("bench.html");
-    if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
-    return {};
-  });
-  auto app = builder.build(std::move(context), gtk::make_backend());
+  // The end-to-end hosts take the web views' extra trust from here, as the end-to-end program does.
+  ::setenv("ZV_E2E_CA_FILE", server.cert_pem_path().c_str(), 1);
+
+  const std::string start_address = shell::panel_address();
+  if (!start_address.starts_with("https://" + std::string(hosts::app_host()) + panel_path + "?")) {
+    std::fprintf(stderr, "invoke bench: the panel address %s is not the page this bench serves\n",
+                 start_address.c_str());
+    return 1;
+  }
+
+  fw::Builder builder;
+  builder.invoke_handler(shell::invoke_handler);
+  builder.setup([inputs = shell::SetupInputs{shell::window_title_for_ui_language(), start_address}](
+                    fw::AppHandle app) mutable { return shell::setup_shell(std::move(inputs), app); });
+  if (const auto ca = hosts::extra_trusted_ca_file(); !ca.empty()) {
+    builder.trust({std::filesystem::path(ca),
+                   {std::string(hosts::app_host()), std::string(hosts::other_product_host())}});
+  }
+  const auto assets = manifest::make_embedded_asset_table();
+  auto app = builder.build(build_context(assets), fw::gtk::make_backend());
   if (!app) {
     std::fprintf(stderr, "invoke bench: %s\n", app.error().message.c_str());
     return 1;
   }
-  AppHandle handle = app->handle();
+
+  fw::AppHandle handle = app->handle();
+  std::string failure;
   nlohmann::json best;
   std::thread driver([&] {
-    WindowHandle window = *handle.get_window("main");
-    if (wait_title(window, "ready", 30).empty()) return (void)handle.exit(2);
-    on_web_view(window, [](WebKitWebView* view) {
-      WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-      g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(bare_reply), nullptr);
-      webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
-      return 0;
-    });
-    (void)window.eval("runBench()");
-    std::string result = wait_title(window, "result:", 300);
-    if (result.empty()) return (void)handle.exit(3);
-    best = nlohmann::json::parse(result.substr(7), nullptr, false);
-    handle.exit(0);
+    const auto window = wait_for_window(handle, "main");
+    if (!window) {
+      failure = "the shell opened no window \"main\"";
+      return (void)handle.exit(2);
+    }
+    if (!register_bare_handler(*window)) {
+      failure = "could not reach the main window's web view";
+      return (void)handle.exit(2);
+    }
+    const auto body = result.wait(300s);
+    if (!body) {
+      const auto address = window->url();
+      failure = "no result from the page within 300 s (the server had " + std::to_string(server.request_count()) +
+                " requests; the window is at " + (address ? *address : address.error().message) + ")";
+      return (void)handle.exit(3);
+    }
+    best = nlohmann::json::parse(*body, nullptr, false);
+    if (!best.is_object()) failure = "the page posted " + *body;
+    else if (best.contains("error")) failure = best["error"].dump();
+    handle.exit(failure.empty() ? 0 : 3);
   });
-  int code = app->run();
+  const int code = app->run();
   driver.join();
-  if (code != 0 || !best.is_object()) {
-    std::fprintf(stderr, "invoke bench: no result (exit %d)\n", code);
+  server.stop();
+  if (code != 0 || !failure.empty()) {
+    std::fprintf(stderr, "invoke bench: %s (exit %d)\n", failure.empty() ? "no result" : failure.c_str(), code);
     return 1;
   }
-  double bare = best.value("bare", 0.0), framework = best.value("framework", 0.0);
+  const double bare = best.value("bare", 0.0), shell = best.value("shell", 0.0);
   std::printf("bare WebKitGTK script-message round trips: %.0f/s\n", bare);
-  std::printf("framework invoke round trips:              %.0f/s\n", framework);
-  std::printf("ratio framework/bare: %.2f (target >= 0.80)\n", bare > 0 ? framework / bare : 0.0);
+  std::printf("zelvi_app_ready invoke round trips:        %.0f/s\n", shell);
+  std::printf("ratio zelvi_app_ready/bare: %.2f (target >= 0.80)\n", bare > 0 ? shell / bare : 0.0);
   return 0;
 }
