@@ -13,12 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-InvokeResult wait(std::future<InvokeResult> f) {
-  if (f.wait_for(10s) != std::future_status::ready) return std::unexpected(std::string("no answer in time"));
-  return f.get();
-}
-
-InvokeResult refused(std::string text) { return std::unexpected(std::move(text)); }
+using test::wait;
 
 // Three windows: the main window and a further one on the app host, a battle window on the local page.
 test::HeadlessRun bridge_run(std::vector<std::string>& handled, std::vector<std::size_t>& grant_counts) {
@@ -57,23 +52,23 @@ TEST(CommandBridge, DecidesEveryCallInOrder) {
   };
   std::vector<Case> cases{
       {"main", "zelvi_window_ctl", json::object(), json("handled")},
-      {"zelvi-game", "zelvi_window_ctl", json::object(), refused("Command zelvi_window_ctl not allowed by ACL")},
+      {"zelvi-game", "zelvi_window_ctl", json::object(), test::rejected("Command zelvi_window_ctl not allowed by ACL")},
       {"zelvi-battle-7", "zelvi_window_ctl", json::object(), json("handled")},  // the local page
-      {"main", "zelvi_window_ctl ", json::object(), refused("Command zelvi_window_ctl  not allowed by ACL")},
-      {"main", "no_such_command", json::object(), refused("Command no_such_command not allowed by ACL")},
-      {"main", "sulo_devtools", json::object(), refused("Command sulo_devtools not found")},
-      {"main", "plugin:tray|new", json::object(), refused("plugin tray not found")},
-      {"zelvi-game", "plugin:tray|new", json::object(), refused("Command plugin:tray|new not allowed by ACL")},
-      {"main", "plugin:window|activity_name", json::object(), refused("Command activity_name not found")},
-      {"main", "plugin:window|set_size", json::object(), refused("Command plugin:window|set_size not allowed by ACL")},
-      {"main", "window|inner_size", json::object(), refused("Command window|inner_size not allowed by ACL")},
+      {"main", "zelvi_window_ctl ", json::object(), test::rejected("Command zelvi_window_ctl  not allowed by ACL")},
+      {"main", "no_such_command", json::object(), test::rejected("Command no_such_command not allowed by ACL")},
+      {"main", "sulo_devtools", json::object(), test::rejected("Command sulo_devtools not found")},
+      {"main", "plugin:tray|new", json::object(), test::rejected("plugin tray not found")},
+      {"zelvi-game", "plugin:tray|new", json::object(), test::rejected("Command plugin:tray|new not allowed by ACL")},
+      {"main", "plugin:window|activity_name", json::object(), test::rejected("Command activity_name not found")},
+      {"main", "plugin:window|set_size", json::object(), test::rejected("Command plugin:window|set_size not allowed by ACL")},
+      {"main", "window|inner_size", json::object(), test::rejected("Command window|inner_size not allowed by ACL")},
       {"main", "plugin:window|inner_size", json::object(), json{{"width", 800}, {"height", 600}}},
       {"main", "plugin:window|title", json{{"label", "zelvi-game"}}, json("game title")},
-      {"main", "plugin:window|title", json{{"label", "nowhere"}}, refused("window not found")},
+      {"main", "plugin:window|title", json{{"label", "nowhere"}}, test::rejected("window not found")},
       {"main", "plugin:app|version", json::object(), json("1.0.0")},
       {"main", "plugin:path|join", json{{"paths", {"a", "../b", "c/"}}}, json("b/c/")},
       // The channel's fetch command is never checked by the table, whatever the window.
-      {"zelvi-game", "__zv_fw_fetch_channel", json{{"id", 7}}, refused("no data for channel 7")},
+      {"zelvi-game", "__zv_fw_fetch_channel", json{{"id", 7}}, test::rejected("no data for channel 7")},
   };
   std::vector<std::string> handled;
   std::vector<std::size_t> grant_counts;
@@ -106,7 +101,7 @@ TEST(CommandBridge, TheOriginIsThePagesAddressAtTheMomentOfTheCall) {
     }
     app.exit(0);
   });
-  auto acl = refused("Command zelvi_window_ctl not allowed by ACL");
+  auto acl = test::rejected("Command zelvi_window_ctl not allowed by ACL");
   EXPECT_EQ(answers, (std::vector<InvokeResult>{acl, acl, json("handled"), json("handled"), acl, acl}));
 }
 
@@ -152,9 +147,9 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
     answers.push_back(wait(b.post_message("zelvi-game", message(good), true)));
     app.exit(0);
   });
-  auto channel = refused("invoke refused: not sent by the framework's page interface");
+  auto channel = test::rejected("invoke refused: not sent by the framework's page interface");
   EXPECT_EQ(answers, (std::vector<InvokeResult>{json("handled"), channel, channel, channel, channel, channel, channel,
-                                                refused("Command zelvi_window_ctl not allowed by ACL")}));
+                                                test::rejected("Command zelvi_window_ctl not allowed by ACL")}));
   EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
 }
 
@@ -177,7 +172,7 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
     }
     app.exit(0);
   });
-  auto bad = refused("invoke refused: the bytes payload is not base64");
+  auto bad = test::rejected("invoke refused: the bytes payload is not base64");
   EXPECT_EQ(answers, (std::vector<InvokeResult>{json(nullptr), bad, bad}));
   ASSERT_EQ(payloads.size(), 1u);
   EXPECT_EQ(payloads[0], InvokePayload(std::vector<std::uint8_t>{0, 1, 2, 255}));

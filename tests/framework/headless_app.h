@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,17 @@ struct HeadlessRun {
     return code;
   }
 };
+
+// The page's answer, or the rejection "no answer in time" when none comes within ten seconds.
+inline InvokeResult wait(std::future<InvokeResult>& answer) {
+  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    return std::unexpected(std::string("no answer in time"));
+  return answer.get();
+}
+inline InvokeResult wait(std::future<InvokeResult>&& answer) { return wait(answer); }
+
+// A rejection with `text`, to compare answers with.
+inline InvokeResult rejected(std::string text) { return std::unexpected(std::move(text)); }
 
 inline WindowOptions window_named(std::string label) {
   WindowOptions options;

@@ -13,12 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-InvokeResult wait(std::future<InvokeResult> f) {
-  if (f.wait_for(10s) != std::future_status::ready) return std::unexpected(std::string("no answer in time"));
-  return f.get();
-}
-
-InvokeResult fails(std::string text) { return std::unexpected(std::move(text)); }
+using test::wait;
 
 // Answers as text, so that a failing comparison shows both.
 std::string shown(const InvokeResult& r) { return r ? "ok " + r->dump() : "error " + r.error(); }
@@ -114,43 +109,43 @@ TEST(MenuModule, BadIdsKindsAndArgumentsAreRefusedAndChangeNothing) {
     run_steps(b, base_tree());
     const std::string p = "plugin:menu|";
     run_steps(b, {
-        {"remove", {{"rid", 4}, {"item", 5}}, fails("menu item 5 is a Menu; `remove` takes one of: Submenu, MenuItem, Check, Icon, Predefined")},
+        {"remove", {{"rid", 4}, {"item", 5}}, test::rejected("menu item 5 is a Menu; `remove` takes one of: Submenu, MenuItem, Check, Icon, Predefined")},
         {"new", {{"kind", "MenuItem"}}, item(6, "6", "MenuItem")},
-        {"remove", {{"rid", 4}, {"item", 6}}, fails("menu item 6 is not in menu 4")},
-        {"remove_at", {{"rid", 4}, {"position", 3}}, fails("no item at position 3 of menu 4 (3 items)")},
-        {"insert", {{"rid", 4}, {"items", {6}}, {"position", 4}}, fails("position 4 is past the end of menu 4 (3 items)")},
-        {"append", {{"rid", 4}, {"items", {6, 4}}}, fails("menu item 4 holds the menu it would be added to")},
-        {"append", {{"rid", 4}, {"items", {5}}}, fails("menu item 5 is a Menu, which cannot be an item of another menu")},
-        {"append", {{"rid", 1}, {"items", {6}}}, fails("menu item 1 is a MenuItem; `append` takes one of: Menu, Submenu")},
-        {"append", {{"rid", 99}, {"items", json::array()}}, fails("menu or menu item not found: 99")},
-        {"append", {{"rid", 4}, {"items", {6, 98}}}, fails("menu or menu item not found: 98")},
-        {"append", {{"rid", 4}, {"items", "6"}}, fails("invalid args `items` for command `" + p + "append`: expected a list of rids")},
+        {"remove", {{"rid", 4}, {"item", 6}}, test::rejected("menu item 6 is not in menu 4")},
+        {"remove_at", {{"rid", 4}, {"position", 3}}, test::rejected("no item at position 3 of menu 4 (3 items)")},
+        {"insert", {{"rid", 4}, {"items", {6}}, {"position", 4}}, test::rejected("position 4 is past the end of menu 4 (3 items)")},
+        {"append", {{"rid", 4}, {"items", {6, 4}}}, test::rejected("menu item 4 holds the menu it would be added to")},
+        {"append", {{"rid", 4}, {"items", {5}}}, test::rejected("menu item 5 is a Menu, which cannot be an item of another menu")},
+        {"append", {{"rid", 1}, {"items", {6}}}, test::rejected("menu item 1 is a MenuItem; `append` takes one of: Menu, Submenu")},
+        {"append", {{"rid", 99}, {"items", json::array()}}, test::rejected("menu or menu item not found: 99")},
+        {"append", {{"rid", 4}, {"items", {6, 98}}}, test::rejected("menu or menu item not found: 98")},
+        {"append", {{"rid", 4}, {"items", "6"}}, test::rejected("invalid args `items` for command `" + p + "append`: expected a list of rids")},
         // None of the refused calls changed the submenu.
         {"items", {{"rid", 4}}, json{item(1, "open", "MenuItem"), item(3, "3", "Predefined"), item(2, "wrap", "Check")}},
-        {"append", json::object(), fails("invalid args `rid` for command `plugin:menu|append`: command plugin:menu|append missing required key rid")},
-        {"text", {{"rid", -1}}, fails("invalid args `rid` for command `plugin:menu|text`: invalid value: integer `-1`, expected a non-negative integer")},
-        {"new", json::object(), fails("invalid args `kind` for command `plugin:menu|new`: command plugin:menu|new missing required key kind")},
+        {"append", json::object(), test::rejected("invalid args `rid` for command `plugin:menu|append`: command plugin:menu|append missing required key rid")},
+        {"text", {{"rid", -1}}, test::rejected("invalid args `rid` for command `plugin:menu|text`: invalid value: integer `-1`, expected a non-negative integer")},
+        {"new", json::object(), test::rejected("invalid args `kind` for command `plugin:menu|new`: command plugin:menu|new missing required key kind")},
         {"new", {{"kind", "Toggle"}},
-         fails("invalid args `kind` for command `plugin:menu|new`: unknown menu item kind \"Toggle\", expected Menu, Submenu, "
+         test::rejected("invalid args `kind` for command `plugin:menu|new`: unknown menu item kind \"Toggle\", expected Menu, Submenu, "
                "MenuItem, Check, Icon or Predefined")},
         {"new", {{"kind", "MenuItem"}, {"checked", true}},
-         fails("invalid args `checked` for command `plugin:menu|new`: not an option of a MenuItem")},
-        {"new", {{"kind", "Menu"}, {"text", "x"}}, fails("invalid args `text` for command `plugin:menu|new`: not an option of a Menu")},
+         test::rejected("invalid args `checked` for command `plugin:menu|new`: not an option of a MenuItem")},
+        {"new", {{"kind", "Menu"}, {"text", "x"}}, test::rejected("invalid args `text` for command `plugin:menu|new`: not an option of a Menu")},
         {"new", {{"kind", "MenuItem"}, {"text", 5}},
-         fails("invalid args `text` for command `plugin:menu|new`: invalid type: integer `5`, expected a string")},
-        {"new", {{"kind", "Predefined"}}, fails("invalid args `item` for command `plugin:menu|new`: command plugin:menu|new missing required key item")},
+         test::rejected("invalid args `text` for command `plugin:menu|new`: invalid type: integer `5`, expected a string")},
+        {"new", {{"kind", "Predefined"}}, test::rejected("invalid args `item` for command `plugin:menu|new`: command plugin:menu|new missing required key item")},
         {"new", {{"kind", "Predefined"}, {"item", "services"}},
-         fails("invalid args `item` for command `plugin:menu|new`: unknown predefined item \"services\"")},
-        {"new", {{"kind", "MenuItem"}, {"accelerator", "Hyper+K"}}, fails("invalid accelerator `Hyper+K`: unknown modifier `Hyper`")},
-        {"new", {{"kind", "Icon"}, {"icon", 77}}, fails("icon image not found: 77")},
-        {"new", {{"kind", "Icon"}, {"icon", 1}}, fails("icon image not found: 1")},  // a menu item, not an image
-        {"new", {{"kind", "Submenu"}, {"items", {5}}}, fails("menu item 5 is a Menu, which cannot be an item of another menu")},
-        {"popup", {{"rid", 5}, {"label", "nowhere"}}, fails("window not found: nowhere")},
-        {"popup", {{"rid", 5}, {"at", {1, 2}}}, fails("invalid args `at` for command `plugin:menu|popup`: expected {x, y} in logical pixels")},
-        {"popup", {{"rid", 1}}, fails("menu item 1 is a MenuItem; `popup` takes one of: Menu, Submenu")},
-        {"set_as_window_menu", {{"rid", 4}}, fails("menu item 4 is a Submenu; `set_as_window_menu` takes a Menu")},
+         test::rejected("invalid args `item` for command `plugin:menu|new`: unknown predefined item \"services\"")},
+        {"new", {{"kind", "MenuItem"}, {"accelerator", "Hyper+K"}}, test::rejected("invalid accelerator `Hyper+K`: unknown modifier `Hyper`")},
+        {"new", {{"kind", "Icon"}, {"icon", 77}}, test::rejected("icon image not found: 77")},
+        {"new", {{"kind", "Icon"}, {"icon", 1}}, test::rejected("icon image not found: 1")},  // a menu item, not an image
+        {"new", {{"kind", "Submenu"}, {"items", {5}}}, test::rejected("menu item 5 is a Menu, which cannot be an item of another menu")},
+        {"popup", {{"rid", 5}, {"label", "nowhere"}}, test::rejected("window not found: nowhere")},
+        {"popup", {{"rid", 5}, {"at", {1, 2}}}, test::rejected("invalid args `at` for command `plugin:menu|popup`: expected {x, y} in logical pixels")},
+        {"popup", {{"rid", 1}}, test::rejected("menu item 1 is a MenuItem; `popup` takes one of: Menu, Submenu")},
+        {"set_as_window_menu", {{"rid", 4}}, test::rejected("menu item 4 is a Submenu; `set_as_window_menu` takes a Menu")},
         {"plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}, json(7)},
-        {"text", {{"rid", 7}}, fails("menu or menu item not found: 7")},  // an image, not a menu item
+        {"text", {{"rid", 7}}, test::rejected("menu or menu item not found: 7")},  // an image, not a menu item
     });
     app.exit(0);
   });
@@ -165,33 +160,33 @@ TEST(MenuModule, TogglesTextsAcceleratorsAndIcons) {
         {"set_text", {{"rid", 1}, {"text", "Open\u2026"}}, json(nullptr)},
         {"text", {{"rid", 1}}, json("Open\u2026")},
         {"text", {{"rid", 4}}, json("File")},
-        {"text", {{"rid", 5}}, fails("menu item 5 is a Menu; `text` takes one of: Submenu, MenuItem, Check, Icon, Predefined")},
-        {"set_text", {{"rid", 1}}, fails("invalid args `text` for command `plugin:menu|set_text`: command plugin:menu|set_text missing required key text")},
+        {"text", {{"rid", 5}}, test::rejected("menu item 5 is a Menu; `text` takes one of: Submenu, MenuItem, Check, Icon, Predefined")},
+        {"set_text", {{"rid", 1}}, test::rejected("invalid args `text` for command `plugin:menu|set_text`: command plugin:menu|set_text missing required key text")},
         {"is_enabled", {{"rid", 1}}, json(true)},
         {"set_enabled", {{"rid", 1}, {"enabled", false}}, json(nullptr)},
         {"is_enabled", {{"rid", 1}}, json(false)},
         {"set_enabled", {{"rid", 1}, {"enabled", "no"}},
-         fails("invalid args `enabled` for command `plugin:menu|set_enabled`: invalid type: string \"no\", expected a boolean")},
+         test::rejected("invalid args `enabled` for command `plugin:menu|set_enabled`: invalid type: string \"no\", expected a boolean")},
         {"is_checked", {{"rid", 2}}, json(true)},
         {"set_checked", {{"rid", 2}, {"checked", false}}, json(nullptr)},
         {"is_checked", {{"rid", 2}}, json(false)},
-        {"is_checked", {{"rid", 1}}, fails("menu item 1 is a MenuItem; `is_checked` takes a Check")},
-        {"set_checked", {{"rid", 1}, {"checked", true}}, fails("menu item 1 is a MenuItem; `set_checked` takes a Check")},
+        {"is_checked", {{"rid", 1}}, test::rejected("menu item 1 is a MenuItem; `is_checked` takes a Check")},
+        {"set_checked", {{"rid", 1}, {"checked", true}}, test::rejected("menu item 1 is a MenuItem; `set_checked` takes a Check")},
         {"set_accelerator", {{"rid", 1}, {"accelerator", "Ctrl+Shift+F5"}}, json(nullptr)},
         {"set_accelerator", {{"rid", 2}, {"accelerator", nullptr}}, json(nullptr)},
-        {"set_accelerator", {{"rid", 1}, {"accelerator", "Ctrl+"}}, fails("invalid accelerator `Ctrl+`: unknown key `Ctrl`")},
+        {"set_accelerator", {{"rid", 1}, {"accelerator", "Ctrl+"}}, test::rejected("invalid accelerator `Ctrl+`: unknown key `Ctrl`")},
         {"set_accelerator", {{"rid", 4}, {"accelerator", "Ctrl+K"}},
-         fails("menu item 4 is a Submenu; `set_accelerator` takes one of: MenuItem, Check, Icon")},
+         test::rejected("menu item 4 is a Submenu; `set_accelerator` takes one of: MenuItem, Check, Icon")},
         {"plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}, json(6)},
         {"new", {{"kind", "Icon"}, {"id", "pic"}, {"text", "Picture"}, {"icon", 6}}, item(7, "pic", "Icon")},
         {"set_icon", {{"rid", 7}, {"icon", nullptr}}, json(nullptr)},
         {"set_icon", {{"rid", 7}, {"icon", 6}}, json(nullptr)},
-        {"set_icon", {{"rid", 1}, {"icon", 6}}, fails("menu item 1 is a MenuItem; `set_icon` takes an Icon")},
+        {"set_icon", {{"rid", 1}, {"icon", 6}}, test::rejected("menu item 1 is a MenuItem; `set_icon` takes an Icon")},
         // Menus of the whole desktop session exist on macOS only: accepted, and nothing happens.
         {"set_as_app_menu", {{"rid", 5}}, json(nullptr)},
         {"set_as_help_menu_for_nsapp", {{"rid", 4}}, json(nullptr)},
         {"set_as_windows_menu_for_nsapp", {{"rid", 4}}, json(nullptr)},
-        {"set_as_windows_menu_for_nsapp", {{"rid", 5}}, fails("menu item 5 is a Menu; `set_as_windows_menu_for_nsapp` takes a Submenu")},
+        {"set_as_windows_menu_for_nsapp", {{"rid", 5}}, test::rejected("menu item 5 is a Menu; `set_as_windows_menu_for_nsapp` takes a Submenu")},
     });
     auto main = b.window("main");
     ASSERT_TRUE(main);
@@ -273,8 +268,8 @@ TEST(MenuModule, ClosingARidDropsOnlyThePagesHandle) {
     run_steps(b, {
         {"set_as_window_menu", {{"rid", 5}}, json(nullptr)},
         {"plugin:resources|close", {{"rid", 1}}, json(nullptr)},
-        {"text", {{"rid", 1}}, fails("menu or menu item not found: 1")},
-        {"plugin:resources|close", {{"rid", 1}}, fails("resource id not found: 1")},
+        {"text", {{"rid", 1}}, test::rejected("menu or menu item not found: 1")},
+        {"plugin:resources|close", {{"rid", 1}}, test::rejected("resource id not found: 1")},
         // The submenu still holds the item, and hands it out under a new rid.
         {"items", {{"rid", 4}}, json{item(6, "open", "MenuItem"), item(3, "3", "Predefined"), item(2, "wrap", "Check")}},
         {"text", {{"rid", 6}}, json("Open")},

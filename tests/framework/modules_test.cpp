@@ -13,10 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-InvokeResult wait(std::future<InvokeResult> f) {
-  if (f.wait_for(10s) != std::future_status::ready) return std::unexpected(std::string("no answer in time"));
-  return f.get();
-}
+using test::wait;
 
 TEST(PathOps, TextRules) {
   struct Case {
