@@ -11,7 +11,6 @@
 // port 443 (it says so and fails when it cannot).
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -35,9 +33,8 @@
 #include "framework/gtk/gtk_backend.h"
 #include "manifest/app_context.h"
 #include "manifest/platform_hosts.h"
-#include "src/main/dispatcher.h"
 #include "src/main/panel_address.h"
-#include "src/main/setup.h"
+#include "src/main/shell_app.h"
 #include "src/main/ui_language.h"
 #include "tests/support/https_server.h"
 
@@ -145,33 +142,6 @@ gboolean bare_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
-// The program builds its context on a thread with a big stack; so does the bench.
-manifest::ApplicationContext build_context(const manifest::EmbeddedAssetTable& assets) {
-  struct Job {
-    const manifest::EmbeddedAssetTable* assets;
-    manifest::ApplicationContext context;
-  } job{&assets, {}};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
-  pthread_t thread;
-  const int started = pthread_create(
-      &thread, &attributes,
-      [](void* raw) -> void* {
-        auto* job = static_cast<Job*>(raw);
-        manifest::app_context(*job->assets, job->context);
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attributes);
-  if (started != 0) {
-    std::fprintf(stderr, "invoke bench: cannot start the context thread: %s\n", std::strerror(started));
-    std::exit(1);
-  }
-  pthread_join(thread, nullptr);
-  return std::move(job.context);
-}
-
 // What the page posts to /result, handed to the waiting driver.
 class ResultBox {
  public:
@@ -256,16 +226,9 @@ int main() {
     return 1;
   }
 
-  fw::Builder builder;
-  builder.invoke_handler(shell::invoke_handler);
-  builder.setup([inputs = shell::SetupInputs{shell::window_title_for_ui_language(), start_address}](
-                    fw::AppHandle app) mutable { return shell::setup_shell(std::move(inputs), app); });
-  if (const auto ca = hosts::extra_trusted_ca_file(); !ca.empty()) {
-    builder.trust({std::filesystem::path(ca),
-                   {std::string(hosts::app_host()), std::string(hosts::other_product_host())}});
-  }
+  fw::Builder builder = shell::shell_builder({shell::window_title_for_ui_language(), start_address});
   const auto assets = manifest::make_embedded_asset_table();
-  auto app = builder.build(build_context(assets), fw::gtk::make_backend());
+  auto app = builder.build(shell::build_context_on_its_own_thread(assets), fw::gtk::make_backend());
   if (!app) {
     std::fprintf(stderr, "invoke bench: %s\n", app.error().message.c_str());
     return 1;
