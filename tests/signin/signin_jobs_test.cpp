@@ -44,8 +44,7 @@ std::string session_reply(const std::string& user, const std::string& refresh) {
 class SigninJobs : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::api_base_value() = server_.url();
-    testing::api_extra_ca_file_value() = server_.ca_pem_path();
+    testing::point_api_at(server_.url(), server_.ca_pem_path());
     server_.on("POST", "/api/sso/ticket", Reply::json(200, R"({"ticket":")" + kTicket + R"("})"));
     server_.on("POST", "/api/sso/client-session", Reply::json(200, session_reply(kUserId, kRefresh)));
     server_.on("POST", "/api/auth/logout", Reply::json(200, "{}"));

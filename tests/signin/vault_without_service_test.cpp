@@ -32,8 +32,7 @@ TEST(VaultWithoutService, EveryOperationIsAVaultErrorQuickly) {
 TEST(VaultWithoutService, JobsAnswerNoVaultAndWriteNothing) {
   testing::TempDir dir;
   zv::test::HttpsServer server;
-  testing::api_base_value() = server.url();
-  testing::api_extra_ca_file_value() = server.ca_pem_path();
+  testing::point_api_at(server.url(), server.ca_pem_path());
   server.on("POST", "/api/sso/ticket", Reply::json(200, R"({"ticket":"ticket-0123456789abcdef"})"));
   server.on("POST", "/api/sso/client-session",
             Reply::json(200, R"({"user":{"id":"u1"},"token":"t","refreshToken":"refresh-0123456789"})"));

@@ -10,7 +10,7 @@
 #include "shared-signin/src/net/api_requests.h"
 #include "shared-signin/src/net/http_client.h"
 #include "shared-signin/src/net/net_error.h"
-#include "tests/signin_net/api_endpoint_for_tests.h"
+#include "tests/signin/api_endpoint_for_tests.h"
 #include "tests/support/https_server.h"
 
 namespace zv::signin {
