@@ -331,31 +331,49 @@ TEST_F(SigninJobs, ThirtyTwoProcessesSignOutAtOnce) {
   });
   ASSERT_EQ(testing::wait_child(storer), 0);
 
+  // 32 children released at once, each signing out everywhere; their exit codes: 1 a record was
+  // removed, 0 none was there, 2 the sign-out failed.
+  const auto sign_out_together = [&] {
+    testing::StartGate gate;
+    std::vector<pid_t> children;
+    for (int i = 0; i < 32; ++i) {
+      children.push_back(testing::fork_child([&] {
+        gate.wait();
+        auto context = make_signin_context(dir());
+        context.lock_timeout = 60s;  // all 32 must get their turn even on a loaded machine
+        const auto result = sign_out_everywhere(context);
+        return result ? (*result ? 1 : 0) : 2;
+      }, 100));
+    }
+    gate.open();
+    std::vector<int> codes;
+    for (const pid_t child : children) codes.push_back(testing::wait_child(child, 110s));
+    return codes;
+  };
+
   const auto before = now_ms();
-  testing::StartGate gate;
-  std::vector<pid_t> children;
-  for (int i = 0; i < 32; ++i) {
-    children.push_back(testing::fork_child([&] {
-      gate.wait();
-      auto context = make_signin_context(dir());
-      context.lock_timeout = 60s;  // all 32 must get their turn even on a loaded machine
-      const auto result = sign_out_everywhere(context);
-      return result ? (*result ? 1 : 0) : 2;
-    }, 100));
-  }
-  gate.open();
   int found = 0;
-  for (const pid_t child : children) {
-    const int code = testing::wait_child(child, 110s);
+  for (const int code : sign_out_together()) {
     EXPECT_TRUE(code == 0 || code == 1) << "child exit " << code;
     found += code == 1;
   }
   EXPECT_EQ(found, 1);  // the record was read and removed exactly once
   EXPECT_EQ(server_.request_count(), 1u);
-  EXPECT_EQ(testing::stored_item_count(), 0);
   // 32 strictly increasing stamps, the first not before the start.
   EXPECT_GE(read_signed_out_at(dir()), before + 31);
   EXPECT_FALSE(std::filesystem::exists(dir() / "device.lock"));
+
+  // With the marker ahead of the clock every stamp is the previous one plus 1, so the marker ends exactly
+  // 32 above where it began only when each sign-out read the stamp of the one before it: no two wrote
+  // the same stamp and the last written is the greatest.
+  const auto ahead = now_ms() + 3'600'000;
+  ASSERT_TRUE(write_signed_out_at(dir(), ahead));
+  for (const int code : sign_out_together()) EXPECT_EQ(code, 0) << "child exit " << code;
+  EXPECT_EQ(read_signed_out_at(dir()), ahead + 32);
+  EXPECT_EQ(server_.request_count(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir() / "device.lock"));
+  // Only now, with no more children to fork, this process talks to the Secret Service itself.
+  EXPECT_EQ(testing::stored_item_count(), 0);
 }
 
 }  // namespace

@@ -77,6 +77,29 @@ TEST_F(SigninJobRunner, ForgetWhileSwitchedOffIsFalseAndTouchesNothing) {
   }
 }
 
+// The switch is read afresh on every call: each value below, set in this process's environment just
+// before, decides that very call. Only "0" with white space around it switches the sign-in off.
+TEST_F(SigninJobRunner, EveryCallReadsTheSwitchAfresh) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    bool runs;
+  };
+  const Case cases[] = {{"0", false},   {nullptr, true}, {"\t0\xE3\x80\x80", false}, {"", true},
+                        {"0\n", false}, {"1", true},     {" 0", false},             {"00", true},
+                        {"0", false},   {"false", true}, {"off", true},             {" 1 ", true},
+                        {"0 0", true},  {"\xFF" "0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) ::setenv("ZELVI_SHARED_SIGNIN", c.value, 1);
+    else ::unsetenv("ZELVI_SHARED_SIGNIN");
+    fs::remove_all(dir_);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_vault_job(), false);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.runs ? "[zelvi-signin] forget: no record\n" : "");
+    EXPECT_EQ(fs::exists(dir_ / "signed-out-at"), c.runs);
+  }
+}
+
 TEST_F(SigninJobRunner, ForgetWithNoRecordIsFalseAndSaysSo) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_vault_job(), false);
