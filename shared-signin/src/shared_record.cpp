@@ -1,7 +1,11 @@
 #include "shared-signin/src/shared_record.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -63,6 +67,105 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.push_back('"');
+}
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// The JSON number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view t) noexcept {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && is_digit(t[i])) ++i;
+    return i > from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < t.size() && t[i] == '.' && (++i, !digits())) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == t.size();
+}
+
+// The parser converts a number that fits no 64-bit integer with strtod and refuses an infinite result.
+bool beyond_double(std::string_view number) {
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string terminated(number);
+  return std::isinf(::strtod_l(terminated.c_str(), nullptr, c_locale));
+}
+
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) noexcept {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
+  if (error != std::errc() || end != text.data() + at + 4) return std::nullopt;
+  return value;
+}
+
+// nlohmann-json refuses two forms that the JSON grammar allows: a number beyond the range of a double
+// (1e999, an integer of hundreds of digits) and a \u escape of a lone surrogate. Under a member that the
+// reader skips, either must be skipped like any other value. This pass rewrites such a number as 0.0 and
+// such an escape as \uFFFD before the parse. Each replacement is a token of the same kind, so a text that
+// is not JSON stays so; where the record needs the value it still fails there: v and updated_at must not
+// have a fraction, user_id and refresh_token must be ASCII, and a member name holding the escape is none of
+// the four. Nothing when the text needs no rewriting, the usual case.
+std::optional<WipedString> rewrite_for_parser(std::string_view text) {
+  std::optional<WipedString> out;
+  std::size_t copied = 0;
+  const auto replace = [&](std::size_t from, std::size_t to, std::string_view with) {
+    if (!out) out.emplace().reserve(text.size());  // no replacement is longer than its original
+    out->append(text.substr(copied, from - copied));
+    out->append(with);
+    copied = to;
+  };
+  const auto in_number = [](char c) {
+    return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+  };
+  const auto is_high = [](unsigned u) { return u >= 0xD800 && u <= 0xDBFF; };
+  const auto is_low = [](unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; };
+
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      for (++i; i < text.size() && text[i] != '"';) {
+        if (text[i] != '\\') {
+          ++i;
+          continue;
+        }
+        const auto unit = text.substr(i + 1, 1) == "u" ? hex4(text, i + 2) : std::nullopt;
+        if (!unit) {
+          i += 2;  // any other escape, or a malformed one that the parser refuses
+          continue;
+        }
+        if (is_high(*unit) && text.substr(i + 6, 2) == "\\u") {
+          if (const auto next = hex4(text, i + 8); next && is_low(*next)) {
+            i += 12;
+            continue;
+          }
+        }
+        if (is_high(*unit) || is_low(*unit)) replace(i, i + 6, "\\uFFFD");
+        i += 6;
+      }
+      ++i;  // the closing quotation mark
+    } else if (in_number(text[i])) {
+      std::size_t end = i;
+      while (end < text.size() && in_number(text[end])) ++end;
+      const auto run = text.substr(i, end - i);
+      if (is_json_number(run) && beyond_double(run)) replace(i, end, "0.0");
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
 }
 
 using RecordJson = nlohmann::json;
@@ -243,6 +346,8 @@ std::optional<SharedRecord> SharedRecord::from_json(std::string_view text) {
   if (text.find('\0') != std::string_view::npos || text.starts_with("\xEF\xBB\xBF")) {
     return std::nullopt;
   }
+  const auto rewritten = rewrite_for_parser(text);
+  if (rewritten) text = std::string_view(rewritten->data(), rewritten->size());
   RecordReader reader;
   try {
     if (!RecordJson::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
