@@ -3,12 +3,21 @@
 #include <algorithm>
 
 #include "framework/gtk/menu_widgets.h"
+#include "framework/url/url.h"
 
 namespace zv::fw::gtk {
 
 namespace {
 constexpr std::string_view no_address_text = "the web view has no current address";
+
+// Scheme, host and port, on which every decision about a caller rests; nothing for an address without a
+// host, which is then the same site as nothing else.
+std::optional<std::string> site_of(std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed || !parsed->host) return std::nullopt;
+  return parsed->scheme + "://" + *parsed->host + ":" + (parsed->port ? std::to_string(*parsed->port) : "");
 }
+}  // namespace
 
 GdkPixbuf* pixbuf_of(const Icon& icon) {
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) {
@@ -66,6 +75,8 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_web_view_close), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(web_view_, "notify::uri", G_CALLBACK(on_uri_changed), this);
 
   gtk_widget_show(GTK_WIDGET(web_view_));
   gtk_widget_show(box_);
@@ -135,10 +146,25 @@ void GtkNativeWindow::on_web_view_close(WebKitWebView*, gpointer data) {
   if (self->window_) gtk_widget_destroy(self->window_);
 }
 
+void GtkNativeWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  static_cast<GtkNativeWindow*>(data)->shown_address_ = uri ? uri : "";
+}
+
+void GtkNativeWindow::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  // A same-document navigation (history, fragment) changes the address without a new commit, and never
+  // the site. A change of site is a new page, which counts once it is committed.
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (!uri) return;
+  auto now = site_of(self->shown_address_);
+  if (now && now == site_of(uri)) self->shown_address_ = uri;
+}
+
 std::expected<std::string, Error> GtkNativeWindow::url() {
-  const gchar* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
-  if (!uri) return std::unexpected(Error(std::string(no_address_text)));
-  return std::string(uri);
+  if (!web_view_ || shown_address_.empty()) return std::unexpected(Error(std::string(no_address_text)));
+  return shown_address_;
 }
 
 void GtkNativeWindow::show() {

@@ -23,6 +23,9 @@ class GtkNativeWindow final : public NativeWindow {
                   const std::function<void(WebKitUserContentManager*)>& prepare);
   ~GtkNativeWindow() override;
 
+  // The address of the page shown: the committed page's, as same-document navigations change it. While a
+  // load that the framework started is still provisional, the web view already reports its target, yet
+  // the page that runs (and calls) is the one before it.
   std::expected<std::string, Error> url() override;
   void show() override;
   void hide() override;
@@ -68,6 +71,8 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean on_configure(GtkWidget*, GdkEvent* event, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void on_web_view_close(WebKitWebView*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer self);
   void drop_menus();
 
   BackendHost& host_;
@@ -78,6 +83,7 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWidget* menu_bar_ = nullptr;
   GtkAccelGroup* menu_bar_keys_ = nullptr;  // the menu bar's shortcuts (the bar owns them), attached to the window
   GtkWidget* popup_ = nullptr;     // the last popup menu, kept until the next one or the window's end
+  std::string shown_address_;      // empty until the first page is committed
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};
 };

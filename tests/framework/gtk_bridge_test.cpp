@@ -265,6 +265,63 @@ TEST(GtkBridge, ARemotePageIsCheckedAgainstTheRemoteOriginsOfTheTable) {
   EXPECT_EQ(refused["echo"], (json{{"ok", false}, {"v", "Command test_echo not allowed by ACL"}}));
 }
 
+TEST(GtkBridge, WhileANewPageLoadsTheCallerIsStillThePageShown) {
+  // The page on "localhost", which no grant names, is sent towards the admitted host, once by itself and
+  // once by the framework, and the reply is held back; meanwhile the page calls. It is judged by its own
+  // address both times, though the web view already names the target of a load that the framework
+  // started. A same-document navigation moves the address at once.
+  zv::test::HttpsServer server;
+  zv::test::Reply held = zv::test::Reply::text(200, "text/html", "<!doctype html><title>arrived</title>");
+  held.head_delay = std::chrono::milliseconds(8000);
+  server.on("GET", "/held.html", held);
+  std::string target = server.url("127.0.0.1") + "/held.html";
+  std::string start = server.url("localhost") + "/start.html";
+  server.on("GET", "/start.html", zv::test::Reply::text(200, "text/html", R"html(<!doctype html><title></title><script>
+function call(tag) {
+  window.__ZV_FW__.core.invoke('test_echo', {}).then(
+    function () { document.title = tag + ':admitted'; }, function (e) { document.title = tag + ':' + e; });
+}
+window.addEventListener('load', function () {
+  history.replaceState(null, '', '/start.html#moved');
+  location.href = )html" + json(target + "?by-page").dump() + R"html(;
+  setTimeout(function () { call('by-page'); }, 400);
+});
+</script>)html"));
+
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes, {"https://127.0.0.1:" + std::to_string(server.port())});
+  run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
+  std::string by_page, by_framework, address_by_page, address_by_framework;
+  run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.address = WindowAddress::external(start);
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    auto answer = [&](std::string tag) {
+      return test::poll([&] { return test::page_title(w); }, [&](const std::string& t) { return t.starts_with(tag + ":"); });
+    };
+    by_page = answer("by-page");
+    address_by_page = w.url().value_or("");
+    ASSERT_TRUE(w.navigate(target + "?by-framework"));
+    server.wait_for_requests(3, std::chrono::seconds(5));
+    ASSERT_TRUE(w.eval("call('by-framework')"));
+    by_framework = answer("by-framework");
+    address_by_framework = w.url().value_or("");
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(by_page, "by-page:Command test_echo not allowed by ACL");
+  EXPECT_EQ(by_framework, "by-framework:Command test_echo not allowed by ACL");
+  EXPECT_EQ(echoes, 0);
+  EXPECT_EQ(address_by_page, start + "#moved");
+  EXPECT_EQ(address_by_framework, start + "#moved");
+  EXPECT_EQ(server.request_count(), 3u);  // both loads were under way
+}
+
 TEST(GtkTrust, TrustedCertificatesHoldForTheirHostsOnly) {
   zv::test::HttpsServer server;
   server.on("GET", "/page.html", zv::test::Reply::text(200, "text/html", "<!doctype html><title>reached</title>"));
