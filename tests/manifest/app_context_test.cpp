@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/bridge/global_api_script.h"
+#include "framework/builder.h"
+#include "framework/headless/headless_backend.h"
 #include "manifest/app_context.h"
 #include "manifest/command_access.h"
 #include "manifest/permission_manifests.h"
@@ -83,6 +87,38 @@ TEST(AppContext, KeepsItsOwnCopyOfTheTable) {
   EXPECT_NE(static_cast<const void*>(context.assets.get()), static_cast<const void*>(table.get()));
   table.reset();
   EXPECT_EQ(context.assets->get("/index.html"), test::read_project_file("dist-stub/index.html"));
+}
+
+// The configuration defines no window: an application built from the context without a setup hook runs
+// with no window open, and a window that sets no icon of its own shows the 16-pixel window icon.
+TEST(AppContext, StartsWithNoWindowAndGivesWindowsTheDefaultIcon) {
+  auto backend = std::make_unique<fw::headless::HeadlessBackend>();
+  fw::headless::HeadlessBackend* headless = backend.get();
+  auto app = fw::Builder{}.build(built_context(), std::move(backend));
+  ASSERT_TRUE(app) << app.error().message;
+  const fw::AppHandle handle = app->handle();
+
+  std::optional<std::size_t> windows_at_start;
+  std::optional<fw::headless::WindowRecord> opened;
+  std::thread driver;
+  handle.run_on_main([&] {
+    windows_at_start = handle.windows().size();
+    driver = std::thread([&] {
+      fw::WindowOptions options;
+      options.label = "private-1";
+      if (auto window = handle.create_window(std::move(options)); window) opened = headless->window("private-1");
+      handle.exit(0);
+    });
+  });
+  EXPECT_EQ(app->run(), 0);
+  if (driver.joinable()) driver.join();
+
+  EXPECT_EQ(windows_at_start, 0u);
+  ASSERT_TRUE(opened);
+  auto pixels = window_icon_rgba();
+  EXPECT_EQ(opened->icon.width, 16u);
+  EXPECT_EQ(opened->icon.height, 16u);
+  EXPECT_EQ(opened->icon.rgba, std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
 }
 
 }  // namespace
