@@ -1,5 +1,7 @@
 #include "src/main/setup.h"
 
+#include <utility>
+
 #include "framework/url/url.h"
 #include "src/main/boot_language.h"
 #include "src/main/fatal.h"
@@ -28,6 +30,8 @@ std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app
   app.manage(UpdateSlot{});
 
   const std::string first_address = inputs.start_address;
+  // Settled before the registry is asked: an address that cannot open ends the process right here.
+  fw::WindowAddress address = main_window_address(first_address);
 
   const auto& config = app.context().config;
   const std::string boot_lang =
@@ -35,7 +39,7 @@ std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app
 
   fw::WindowOptions main;
   main.label = "main";
-  main.address = main_window_address(first_address);
+  main.address = std::move(address);
   main.title = std::move(inputs.title);
   main.inner_size = kMainInnerSize;
   main.min_inner_size = kMainMinimumSize;

@@ -1,54 +1,23 @@
 #include "src/main/boot_language.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "tests/shell/fake_reg.h"
 
 namespace zv::shell {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Puts the recording `reg` stand-in first on PATH for the duration of one test.
+// The recording `reg` stand-in first on PATH for the duration of one test.
 class RegProbe : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("zv-reg-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "keys");
-    fs::create_symlink(ZV_FAKE_REG, root_ / "bin" / "reg");
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", ((root_ / "bin").string() + ":" + old_path_).c_str(), 1);
-    ::setenv("ZV_REG_LOG", (root_ / "log").c_str(), 1);
-    ::setenv("ZV_REG_DIR", (root_ / "keys").c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(root_);
-  }
-  // What `reg query` prints for a value of type `type` holding `data` under `key`.
   void store(const std::string& key, const std::string& type, const std::string& data) {
-    std::string file = key;
-    for (auto& c : file)
-      if (c == '\\') c = '_';
-    std::ofstream(root_ / "keys" / file) << "\r\n" << key << "\r\n    Installer Language    " << type
-                                         << "    " << data << "\r\n\r\n";
+    reg_.store(key, type, data);
   }
-  std::vector<std::string> calls() const {
-    std::ifstream in(root_ / "log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> calls() const { return reg_.calls(); }
 
-  fs::path root_;
-  std::string old_path_;
+  testing::FakeReg reg_;
 };
 
 const BootLanguageSource kShell{"Zelvi-velto", std::nullopt, "io.zelvi.desktop.velto"};
@@ -80,14 +49,13 @@ TEST_F(RegProbe, AHexadecimalValueOrAMissingKeyTriesTheNextCandidate) {
   EXPECT_EQ(probe_boot_language(with_publisher), "ar");
   EXPECT_EQ(calls().size(), 2u);
 
-  fs::remove_all(root_ / "keys");
-  fs::create_directories(root_ / "keys");
+  reg_.forget_all_keys();
   EXPECT_EQ(probe_boot_language(with_publisher), "");
   EXPECT_EQ(probe_boot_language(kShell), "");
 }
 
 TEST_F(RegProbe, NoRegProgramGivesTheEmptyLanguage) {
-  ::setenv("PATH", (root_ / "nothing-here").c_str(), 1);
+  ::setenv("PATH", (reg_.root() / "nothing-here").c_str(), 1);
   EXPECT_EQ(probe_boot_language(kShell), "");
 }
 

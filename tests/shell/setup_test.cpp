@@ -2,26 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "src/main/panel_address.h"
 #include "src/main/update_slot.h"
+#include "tests/shell/fake_reg.h"
 #include "tests/shell/headless_app.h"
 
 namespace zv::shell {
 namespace {
 
-// The boot-language probe finds no `reg` here, so the boot language is empty.
+// The boot-language probe meets the recording `reg` stand-in, which knows no key unless a test stores one,
+// so the boot language is empty by default.
 class Setup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", "/nonexistent", 1);
-  }
-  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
-  std::string old_path_;
+  testing::FakeReg reg_;
 };
+using SetupDeathTest = Setup;
+
+constexpr const char* kInstallerKey = "HKCU\\Software\\zelvi\\Zelvi-velto";
 
 TEST_F(Setup, OpensTheOneMainWindowMaximizedOnTheStartAddress) {
   const std::string start = "https://app.zelvi.example/app/other?x=1#y";
@@ -71,6 +68,29 @@ TEST_F(Setup, AFirstAddressThatIsNoWebAddressOpensTheEmbeddedPage) {
                     [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
   ASSERT_TRUE(main);
   EXPECT_EQ(main->address, "zv-app://localhost/index.html");
+}
+
+TEST_F(Setup, TheMainWindowScriptCarriesTheLanguageTheInstallerRanIn) {
+  reg_.store(kInstallerKey, "REG_SZ", "1065");
+  std::optional<fw::headless::WindowRecord> main;
+  testing::run_with([&](fw::AppHandle app) { return setup_shell({"Velto", panel_address()}, app); },
+                    [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
+  ASSERT_TRUE(main);
+  ASSERT_FALSE(main->page_scripts.empty());
+  EXPECT_EQ(main->page_scripts.back(), "window.__ZV_PANEL_URL=\"" + panel_address() +
+                                           "\";\n"
+                                           "window.__ZV_BOOT_LANG=\"fa\";\n");
+  EXPECT_EQ(reg_.calls(), std::vector<std::string>{"query|HKCU\\Software\\zelvi\\Zelvi-velto|/v|Installer Language|"});
+}
+
+// The main window's address is settled before the registry is asked: a first address that cannot open
+// ends the process without running `reg`.
+TEST_F(SetupDeathTest, AWebFirstAddressThatDoesNotParseIsFatalBeforeTheRegistryIsRead) {
+  reg_.store(kInstallerKey, "REG_SZ", "1065");
+  EXPECT_DEATH(testing::run_with([](fw::AppHandle app) { return setup_shell({"Velto", "http://"}, app); },
+                                 [](fw::AppHandle, fw::headless::HeadlessBackend&) {}),
+               "invalid start address");
+  EXPECT_EQ(reg_.calls(), std::vector<std::string>{});
 }
 
 }  // namespace
