@@ -57,6 +57,10 @@ class NativeWindow {
   virtual bool is_always_on_top() = 0;
   virtual bool prefers_dark_theme() = 0;
   virtual std::optional<Monitor> current_monitor() = 0;
+  // Where the web view lies in the window's inner area, and its size, in logical pixels: below the menu
+  // bar when the window shows one.
+  virtual Position webview_position() = 0;
+  virtual Size webview_size() = 0;
 
   virtual void navigate(const std::string& url) = 0;
   virtual void eval(const std::string& script) = 0;

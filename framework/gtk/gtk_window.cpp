@@ -318,6 +318,31 @@ std::optional<Monitor> GtkNativeWindow::current_monitor() {
   return monitor_of(monitor);
 }
 
+// Laid out, the web view's allocation tells; a window that was never shown has none yet, and the web
+// view will take what the menu bar leaves of the inner size.
+Position GtkNativeWindow::webview_position() {
+  if (!window_) return {};
+  gint x = 0, y = 0;
+  if (gtk_widget_get_mapped(GTK_WIDGET(web_view_))) {
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(web_view_), window_, 0, 0, &x, &y)) x = y = 0;
+  } else if (menu_bar_) {
+    gtk_widget_get_preferred_height(menu_bar_, nullptr, &y);
+  }
+  return {x, y};
+}
+
+Size GtkNativeWindow::webview_size() {
+  if (!window_) return {};
+  if (!gtk_widget_get_mapped(GTK_WIDGET(web_view_))) {
+    Size inner = inner_size();
+    auto above = static_cast<std::uint32_t>(std::max(webview_position().y, 0));
+    return {inner.width, inner.height > above ? inner.height - above : 0};
+  }
+  int width = gtk_widget_get_allocated_width(GTK_WIDGET(web_view_));
+  int height = gtk_widget_get_allocated_height(GTK_WIDGET(web_view_));
+  return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
 double GtkNativeWindow::scale_factor() { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }
 
 void GtkNativeWindow::navigate(const std::string& url) {

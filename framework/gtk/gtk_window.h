@@ -56,6 +56,8 @@ class GtkNativeWindow final : public NativeWindow {
   bool is_always_on_top() override;
   bool prefers_dark_theme() override;
   std::optional<Monitor> current_monitor() override;
+  Position webview_position() override;
+  Size webview_size() override;
 
   void navigate(const std::string& url) override;
   void eval(const std::string& script) override;

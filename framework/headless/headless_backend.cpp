@@ -172,6 +172,9 @@ class HeadlessBackend::Window final : public NativeWindow {
   bool is_always_on_top() override { return false; }
   bool prefers_dark_theme() override { return false; }
   std::optional<Monitor> current_monitor() override { return headless_monitor(); }
+  // A record's menu bar takes no room: the web view fills the window.
+  Position webview_position() override { return {0, 0}; }
+  Size webview_size() override { return inner_size(); }
 
   void navigate(const std::string& url) override {
     change([&](WindowRecord& r) {

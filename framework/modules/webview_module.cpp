@@ -1,5 +1,5 @@
 // The web-view module: a page may list web views and read where they are and how large. Each window has
-// one web view, labelled like the window and filling it.
+// one web view, labelled like the window; it fills the window below the window's menu bar.
 #include "framework/app_core.h"
 #include "framework/modules/module_factories.h"
 #include "framework/modules/module_support.h"
@@ -10,7 +10,7 @@ namespace {
 
 class WebviewModule final : public Module {
  public:
-  explicit WebviewModule(detail::AppCore&) {}
+  explicit WebviewModule(detail::AppCore& core) : core_(core) {}
   std::string_view name() const override { return "webview"; }
 
   bool handle(std::string_view command, InvokeRequest& call) override {
@@ -21,18 +21,30 @@ class WebviewModule final : public Module {
       return true;
     }
     if (command == "webview_position") {
-      if (auto w = target_window(call)) call.responder.resolve(physical_position({0, 0}, 1.0));
+      with_native(call, [&](NativeWindow& n) {
+        call.responder.resolve(physical_position(n.webview_position(), n.scale_factor()));
+      });
       return true;
     }
     if (command == "webview_size") {
-      if (auto w = target_window(call)) {
-        double scale = w->scale_factor().value_or(1.0);
-        answer_with(call, w->inner_size(), [&](Size s) { return physical_size(s, scale); });
-      }
+      with_native(call, [&](NativeWindow& n) { call.responder.resolve(physical_size(n.webview_size(), n.scale_factor())); });
       return true;
     }
     return false;
   }
+
+ private:
+  // Runs `f` on the native window of the web view the call names (main thread).
+  template <class F>
+  void with_native(InvokeRequest& call, F f) {
+    auto window = target_window(call);
+    if (!window) return;
+    auto native = core_.native_of(*window);
+    if (!native) return call.responder.reject(detail::window_closed_text(window->label()));
+    f(*native);
+  }
+
+  detail::AppCore& core_;
 };
 
 }  // namespace

@@ -173,5 +173,72 @@ TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
             (json{{"picks", {"hello", "wrap", "hello"}}, {"wrapChecked", true}}));
 }
 
+constexpr const char* geometry_page = R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
+var fw = window.__ZV_FW__;
+async function measure() {
+  var out = {};
+  try {
+    out.position = await fw.webview.position();
+    out.size = await fw.webview.size();
+    out.inner = await fw.window.getCurrentWindow().innerSize();
+  } catch (e) { out.error = e; }
+  document.title = 'geometry:' + JSON.stringify(out);
+}
+(async function () {
+  try {
+    var item = await fw.menu.new({ kind: 'MenuItem', text: 'Item' });
+    var file = await fw.menu.new({ kind: 'Submenu', text: 'File', items: [item.rid] });
+    var bar = await fw.menu.new({ kind: 'Menu', items: [file.rid] });
+    await fw.menu.setAsWindowMenu({ rid: bar.rid });
+    document.title = 'ready:';
+  } catch (e) { document.title = 'ready:' + e; }
+})();
+</script></body>)html";
+
+TEST(GtkMenu, TheWebViewModuleReportsTheWebViewBelowTheWindowsMenuBar) {
+  test::GtkRun run({{"/geometry.html", geometry_page}});
+  run.context.config.global_page_interface = true;
+  run.context.global_scripts = {std::string(global_api_script())};
+  run.context.access_table = test::table_admitting(
+      {"plugin:menu|new", "plugin:menu|set_as_window_menu", "plugin:webview|webview_position",
+       "plugin:webview|webview_size", "plugin:window|inner_size"},
+      {}, {"main"});
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.inner_size = {640, 400};
+    o.address = WindowAddress::app("geometry.html");
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  std::string ready, report;
+  std::optional<std::pair<int, int>> bar_height_and_view_height;
+  int code = run.run([&](AppHandle app) {
+    auto window = *app.get_window("main");
+    ready = test::poll([&] { return test::page_title(window); }, [](const std::string& t) { return t.starts_with("ready:"); });
+    test::poll([&] { return test::on_web_view(window, shown).value_or(Shown{}); },
+               [](const Shown& s) { return s.bar_mapped && s.web_view_below_bar; });
+    bar_height_and_view_height = test::on_web_view(window, [](WebKitWebView* view) {
+      GtkWidget* box = gtk_bin_get_child(GTK_BIN(gtk_widget_get_toplevel(GTK_WIDGET(view))));
+      return std::pair{gtk_widget_get_allocated_height(nth_child(box, 0)), gtk_widget_get_allocated_height(GTK_WIDGET(view))};
+    });
+    ASSERT_TRUE(window.eval("measure()"));
+    report = test::poll([&] { return test::page_title(window); }, [](const std::string& t) { return t.starts_with("geometry:"); });
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(ready, "ready:");
+  ASSERT_TRUE(bar_height_and_view_height);
+  auto [bar_height, view_height] = *bar_height_and_view_height;
+  ASSERT_GT(bar_height, 0);
+  ASSERT_TRUE(report.starts_with("geometry:")) << report;
+  json geometry = json::parse(report.substr(9), nullptr, false);
+  ASSERT_FALSE(geometry.contains("error")) << geometry;
+  // Under Xvfb the scale factor is 1: physical pixels are logical ones.
+  EXPECT_EQ(geometry["position"], (json{{"x", 0}, {"y", bar_height}}));
+  EXPECT_EQ(geometry["size"], (json{{"width", geometry["inner"]["width"]}, {"height", view_height}}));
+  EXPECT_EQ(geometry["inner"]["height"].get<int>(), bar_height + view_height);
+}
+
 }  // namespace
 }  // namespace zv::fw
