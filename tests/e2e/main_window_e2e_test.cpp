@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "tests/e2e/shell_run.h"
@@ -25,6 +30,34 @@ bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
     std::this_thread::sleep_for(100ms);
   }
   return true;
+}
+
+// The environments of the processes whose parent is `parent`, as the kernel shows them: what each child
+// was started with.
+std::vector<std::map<std::string, std::string>> environments_of_children(pid_t parent) {
+  std::vector<std::map<std::string, std::string>> out;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid ...": the command may hold blanks and parentheses, so read after the last ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (!(rest >> state >> ppid) || ppid != parent) continue;
+    std::ifstream environ(entry.path() / "environ", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> variables;
+    std::istringstream entries(all);
+    for (std::string pair; std::getline(entries, pair, '\0');) {
+      const auto equals = pair.find('=');
+      if (equals != std::string::npos) variables[pair.substr(0, equals)] = pair.substr(equals + 1);
+    }
+    out.push_back(std::move(variables));
+  }
+  return out;
 }
 
 TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
@@ -65,6 +98,26 @@ TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
   EXPECT_GE(small.width, 480);
   EXPECT_GE(small.height, 360);
   EXPECT_TRUE(run.running());
+}
+
+TEST(MainWindow, RenderingDefaultsReachTheWebProcessesAndAGivenValueIsKept) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
+  ASSERT_TRUE(run.start({run.app_url("/app/velto")}, {"WEBKIT_DISABLE_DMABUF_RENDERER=0"}));
+  ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
+
+  // The page was rendered, so the web processes exist; each was started from the program's environment.
+  const auto children = environments_of_children(run.pid());
+  ASSERT_FALSE(children.empty());
+  for (const auto& variables : children) {
+    const auto value = [&](const std::string& name) {
+      const auto found = variables.find(name);
+      return found == variables.end() ? std::string("(unset)") : found->second;
+    };
+    EXPECT_EQ(value("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
+    EXPECT_EQ(value("WEBKIT_DISABLE_COMPOSITING_MODE"), "1");
+  }
 }
 
 TEST(MainWindow, TitleIsPersianUnderAPersianInterface) {

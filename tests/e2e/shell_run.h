@@ -34,6 +34,7 @@ class ShellRun {
   bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {});
   void stop();
   bool running() const;
+  pid_t pid() const { return shell_; }
 
   // The JSON bodies that pages POSTed to /report, in order of arrival; waits until `count` arrived.
   std::vector<nlohmann::json> reports(std::size_t count, std::chrono::milliseconds timeout);
