@@ -1,4 +1,5 @@
 // The image module: RGBA images made from pixels, from encoded bytes or from a file, held as resources.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -44,6 +45,11 @@ class ImageModule final : public Module {
     if (command == "from_path") {
       auto path = args::required<std::string>(call, "path");
       if (!path) return call.responder.reject(path.error()), true;
+      // Only a regular file has an end: a device or a pipe would hold the main thread for ever.
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(*path, error)) {
+        return call.responder.reject(std::string(unreadable_text) + *path), true;
+      }
       std::ifstream file(*path, std::ios::binary);
       if (!file) return call.responder.reject(std::string(unreadable_text) + *path), true;
       std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -68,7 +74,8 @@ class ImageModule final : public Module {
     if (!width) return call.responder.reject(width.error());
     auto height = args::required<std::uint64_t>(call, "height");
     if (!height) return call.responder.reject(height.error());
-    if (*width > UINT32_MAX || *height > UINT32_MAX || rgba->size() != *width * *height * 4) {
+    // Both sides are bounded, so that no product wraps: width times height fits, times 4 may not.
+    if (*width > UINT32_MAX || *height > UINT32_MAX || rgba->size() % 4 != 0 || rgba->size() / 4 != *width * *height) {
       return call.responder.reject(std::string(bad_pixels_text));
     }
     hold(call, Icon{.width = static_cast<std::uint32_t>(*width), .height = static_cast<std::uint32_t>(*height),

@@ -66,7 +66,7 @@ test::HeadlessRun module_run() {
       {"plugin:window|get_all_windows", "plugin:window|is_maximized", "plugin:window|outer_size",
        "plugin:window|available_monitors", "plugin:window|monitor_from_point", "plugin:webview|get_all_webviews",
        "plugin:webview|webview_size", "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen",
-       "plugin:image|new", "plugin:image|rgba", "plugin:image|size", "plugin:image|from_bytes",
+       "plugin:image|new", "plugin:image|rgba", "plugin:image|size", "plugin:image|from_bytes", "plugin:image|from_path",
        "plugin:resources|close", "plugin:app|name", "plugin:app|supports_multiple_windows", "plugin:menu|new",
        "plugin:path|resolve_directory"},
       {}, {"main", "second"});
@@ -160,6 +160,12 @@ TEST(Modules, ImagesAreResourcesUntilClosed) {
     answers.push_back(call("plugin:resources|close", {{"rid", *rid}}));
     answers.push_back(call("plugin:image|new", {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}}));
     answers.push_back(call("plugin:image|from_bytes", {{"bytes", {137, 80, 78, 71}}}));
+    // Width times height times 4 is 2^64 here: no pixels must not pass for that many.
+    answers.push_back(call("plugin:image|new", {{"rgba", json::array()}, {"width", 1u << 31}, {"height", 1u << 31}}));
+    answers.push_back(call("plugin:image|new", {{"rgba", {1, 2, 3, 4, 5}}, {"width", 1}, {"height", 1}}));
+    // A device has no end and a directory no bytes: neither is read.
+    answers.push_back(call("plugin:image|from_path", {{"path", "/dev/zero"}}));
+    answers.push_back(call("plugin:image|from_path", {{"path", "/"}}));
     app.exit(0);
   });
   std::vector<InvokeResult> expected{
@@ -170,6 +176,10 @@ TEST(Modules, ImagesAreResourcesUntilClosed) {
       std::unexpected(std::string("resource id not found: 1")),
       std::unexpected(std::string("the pixels do not fill the image: 4 bytes a pixel, width times height")),
       std::unexpected(std::string("the headless backend decodes no images")),
+      std::unexpected(std::string("the pixels do not fill the image: 4 bytes a pixel, width times height")),
+      std::unexpected(std::string("the pixels do not fill the image: 4 bytes a pixel, width times height")),
+      std::unexpected(std::string("cannot read the image file: /dev/zero")),
+      std::unexpected(std::string("cannot read the image file: /")),
   };
   EXPECT_EQ(answers, expected);
 }
