@@ -212,25 +212,35 @@ TEST(GtkMenu, TheWebViewModuleReportsTheWebViewBelowTheWindowsMenuBar) {
     return {};
   });
   std::string ready, report;
-  std::optional<std::pair<int, int>> bar_height_and_view_height;
+  // The allocations of the menu bar and the web view once GTK has laid them out (before that the bar
+  // has the 1-pixel height of a widget never allocated).
+  struct Layout {
+    int bar_height = 0, view_y = -1, view_height = 0, window_height = 0;
+    bool settled() const { return bar_height > 1 && view_y == bar_height && bar_height + view_height == window_height; }
+  };
+  Layout layout;
   int code = run.run([&](AppHandle app) {
     auto window = *app.get_window("main");
     ready = test::poll([&] { return test::page_title(window); }, [](const std::string& t) { return t.starts_with("ready:"); });
-    test::poll([&] { return test::on_web_view(window, shown).value_or(Shown{}); },
-               [](const Shown& s) { return s.bar_mapped && s.web_view_below_bar; });
-    bar_height_and_view_height = test::on_web_view(window, [](WebKitWebView* view) {
-      GtkWidget* box = gtk_bin_get_child(GTK_BIN(gtk_widget_get_toplevel(GTK_WIDGET(view))));
-      return std::pair{gtk_widget_get_allocated_height(nth_child(box, 0)), gtk_widget_get_allocated_height(GTK_WIDGET(view))};
-    });
+    layout = test::poll([&] {
+      return test::on_web_view(window, [](WebKitWebView* view) {
+        GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+        GtkWidget* bar = nth_child(gtk_bin_get_child(GTK_BIN(toplevel)), 0);
+        GtkAllocation view_area;
+        gtk_widget_get_allocation(GTK_WIDGET(view), &view_area);
+        gint width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(toplevel), &width, &height);
+        return Layout{GTK_IS_MENU_BAR(bar) ? gtk_widget_get_allocated_height(bar) : 0, view_area.y, view_area.height, height};
+      }).value_or(Layout{});
+    }, [](const Layout& l) { return l.settled(); });
     ASSERT_TRUE(window.eval("measure()"));
     report = test::poll([&] { return test::page_title(window); }, [](const std::string& t) { return t.starts_with("geometry:"); });
     app.exit(0);
   });
   ASSERT_EQ(code, 0) << run.build_error;
   EXPECT_EQ(ready, "ready:");
-  ASSERT_TRUE(bar_height_and_view_height);
-  auto [bar_height, view_height] = *bar_height_and_view_height;
-  ASSERT_GT(bar_height, 0);
+  ASSERT_TRUE(layout.settled()) << layout.bar_height << " " << layout.view_y << " " << layout.view_height;
+  int bar_height = layout.bar_height, view_height = layout.view_height;
   ASSERT_TRUE(report.starts_with("geometry:")) << report;
   json geometry = json::parse(report.substr(9), nullptr, false);
   ASSERT_FALSE(geometry.contains("error")) << geometry;
