@@ -32,6 +32,8 @@ class WindowModule final : public Module {
         {"is_visible", [](auto&, auto& c, auto& w) { answer_with(c, w.is_visible(), json_of<bool>); }},
         {"is_decorated", [](auto&, auto& c, auto& w) { answer_with(c, w.is_decorated(), json_of<bool>); }},
         {"is_resizable", [](auto&, auto& c, auto& w) { answer_with(c, w.is_resizable(), json_of<bool>); }},
+        // GTK maximizes only what may be resized. Minimizing, closing and taking input are never taken from
+        // a window here (no window is made undeletable or insensitive), so those three are always true.
         {"is_maximizable", [](auto&, auto& c, auto& w) { answer_with(c, w.is_resizable(), json_of<bool>); }},
         {"is_minimizable", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
         {"is_closable", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
