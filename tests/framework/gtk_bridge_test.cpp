@@ -322,6 +322,61 @@ window.addEventListener('load', function () {
   EXPECT_EQ(server.request_count(), 3u);  // both loads were under way
 }
 
+// Drag regions, pressed as the toolkit reports presses to the page (event.detail counts the presses of
+// a double press). The page records each call the framework's internals send and each answer.
+constexpr const char* drag_page = R"html(<!doctype html><title></title><body>
+<div id="bar" data-zv-drag-region style="height:40px"><span id="inner">title</span></div><div id="plain">x</div>
+<script>
+var seen = [];
+document.addEventListener('zv-fw:call', function (e) { seen.push(JSON.parse(e.detail).c); });
+document.addEventListener('zv-fw:answer', function (e) { var a = JSON.parse(e.detail); seen.push(a.ok ? 'ok' : a.v); });
+function press(id, button, detail) {
+  document.getElementById(id).dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: button, detail: detail }));
+}
+function report() { setTimeout(function () { document.title = 'drag:' + JSON.stringify(seen); seen = []; }, 300); }
+document.title = 'ready';
+</script></body>)html";
+
+TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoublePress) {
+  GtkRun run({{"/drag.html", drag_page}});
+  // As in the application's table: the toggle is admitted, the drag is not.
+  run.context.access_table = test::table_admitting({"plugin:window|internal_toggle_maximize"}, {}, {"main"});
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    o.address = WindowAddress::app("drag.html");
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  std::vector<std::string> reports;
+  std::vector<bool> maximized;
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "ready"; });
+    auto step = [&](const std::string& presses) {
+      EXPECT_TRUE(w.eval(presses + "; report();"));
+      reports.push_back(test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t.starts_with("drag:"); }));
+      EXPECT_TRUE(w.eval("document.title = ''"));
+      test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t.empty(); });
+    };
+    step("press('inner', 0, 1)");  // a single press, on an element inside the region
+    maximized.push_back(w.is_maximized().value_or(true));
+    step("press('bar', 0, 1); press('bar', 0, 2)");  // a double press: its first press, then its second
+    maximized.push_back(test::poll([&] { return w.is_maximized().value_or(false); }, [](bool m) { return m; }));
+    step("press('plain', 0, 2); press('bar', 2, 1); press('bar', 1, 2)");  // outside; other buttons
+    maximized.push_back(w.is_maximized().value_or(false));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  const std::string refused = "Command plugin:window|start_dragging not allowed by ACL";
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "drag:" + json({"plugin:window|start_dragging", refused}).dump(),
+                         "drag:" + json({"plugin:window|start_dragging", "plugin:window|internal_toggle_maximize", refused, "ok"}).dump(),
+                         "drag:[]",
+                     }));
+  EXPECT_EQ(maximized, (std::vector<bool>{false, true, true}));
+}
+
 TEST(GtkTrust, TrustedCertificatesHoldForTheirHostsOnly) {
   zv::test::HttpsServer server;
   server.on("GET", "/page.html", zv::test::Reply::text(200, "text/html", "<!doctype html><title>reached</title>"));
