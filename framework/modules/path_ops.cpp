@@ -138,7 +138,8 @@ std::string basename(std::string_view path, std::string_view ext) {
 std::string extname(std::string_view path) {
   std::string name = basename(path);
   auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return "";
+  // ".." names the parent, not a file with an empty extension.
+  if (dot == std::string::npos || dot == 0 || name == "..") return "";
   return name.substr(dot);
 }
 
@@ -172,7 +173,13 @@ std::optional<std::string> base_directory(BaseDirectory directory, std::string_v
     case BaseDirectory::Executable: return under(home(), ".local/bin");
     case BaseDirectory::Font: return under(xdg("XDG_DATA_HOME", ".local/share"), "fonts");
     case BaseDirectory::Home: return home();
-    case BaseDirectory::Runtime: return env("XDG_RUNTIME_DIR");
+    case BaseDirectory::Runtime: {
+      // As for the other XDG variables, a relative value is no directory at all; the runtime one has no
+      // fallback.
+      auto value = env("XDG_RUNTIME_DIR");
+      if (!value || !is_absolute(*value)) return std::nullopt;
+      return value;
+    }
   }
   return std::nullopt;
 }

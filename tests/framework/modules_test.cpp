@@ -29,6 +29,8 @@ TEST(PathOps, TextRules) {
            {"dir/file.tar.gz", "dir/file.tar.gz", "dir", "file.tar.gz", ".gz"},
            {".bashrc", ".bashrc", ".", ".bashrc", ""},
            {"name.", "name.", ".", "name.", "."},
+           {"a/..", ".", "a", "..", ""},
+           {"...", "...", ".", "...", "."},
        }) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(paths::normalize(c.path), c.normalized);
@@ -58,6 +60,9 @@ TEST(PathOps, BaseDirectoriesFollowTheEnvironment) {
   EXPECT_EQ(paths::base_directory(BaseDirectory::AppCache, "io.example.app"), "/home/tester/.cache/io.example.app");
   EXPECT_EQ(paths::base_directory(BaseDirectory::Download, "x"), "/home/tester/Downloads");
   EXPECT_EQ(paths::base_directory(BaseDirectory::Home, "x"), "/home/tester");
+  EXPECT_EQ(paths::base_directory(BaseDirectory::Runtime, "x"), std::nullopt);
+  setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
+  EXPECT_EQ(paths::base_directory(BaseDirectory::Runtime, "x"), "/run/user/1000/");
 }
 
 test::HeadlessRun module_run() {
