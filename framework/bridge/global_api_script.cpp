@@ -161,7 +161,8 @@ constexpr std::string_view source = R"zvjs((function () {
     'set_accelerator', 'is_checked', 'set_checked', 'set_icon', 'set_as_help_menu_for_nsapp',
     'set_as_windows_menu_for_nsapp']);
   var tray = forward('tray', ['new', 'get_by_id', 'remove_by_id', 'set_icon', 'set_menu', 'set_tooltip', 'set_title',
-    'set_visible', 'set_temp_dir_path', 'set_icon_as_template', 'set_show_menu_on_left_click']);
+    'set_visible', 'set_temp_dir_path', 'set_icon_as_template', 'set_icon_with_as_template',
+    'set_show_menu_on_left_click']);
 
   Object.defineProperty(window, '__ZV_FW__', {
     value: Object.freeze({

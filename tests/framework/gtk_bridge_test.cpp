@@ -49,6 +49,8 @@ var frameScript = )html") + json(frame_script).dump() + R"html(;
   await record('unlisted', fw.core.invoke('not_in_table'));
   await record('unhandled', fw.core.invoke('sulo_devtools'));
   await record('tray', fw.core.invoke('plugin:tray|new'));
+  out.modules = {};
+  Object.keys(fw).forEach(function (m) { out.modules[m] = Object.keys(fw[m]).length; });
   await record('title', fw.window.getCurrentWindow().title());
   await record('bytes', fw.core.invoke('test_echo', new Uint8Array([1, 2, 255])));
   try {
@@ -181,6 +183,9 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(report["unlisted"], no("Command not_in_table not allowed by ACL"));
   EXPECT_EQ(report["unhandled"], no("Command sulo_devtools not found"));
   EXPECT_EQ(report["tray"], no("plugin tray not found"));
+  // The page interface's functions per module: the tray's and the menu's are all their commands.
+  EXPECT_EQ(report["modules"]["tray"], 12);
+  EXPECT_EQ(report["modules"]["menu"], 22);
   EXPECT_EQ(report["title"], ok("Test title"));
   EXPECT_EQ(report["bytes"], ok({{"bytes", {1, 2, 255}}}));
   EXPECT_EQ(report["parallel"], json({1, 2, 3, 4, 5}));
