@@ -39,6 +39,7 @@
 // An item may sit in several menus. Closing a rid (plugin:resources|close) drops the page's handle
 // only: menus that hold the item keep it, and items, get and remove_at hand it out under a new rid.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -465,7 +466,11 @@ class MenuModule final : public Module {
       return std::unexpected(given.error());
     } else if (*given) {
       const json& p = **given;
-      if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() || !p["y"].is_number()) {
+      // A coordinate past what a pixel position holds has no place on any screen (and no conversion).
+      auto coordinate = [&](const char* key) {
+        return p.contains(key) && p[key].is_number() && std::abs(p[key].get<double>()) <= INT32_MAX;
+      };
+      if (!p.is_object() || !coordinate("x") || !coordinate("y")) {
         return std::unexpected(args::invalid_args("at", call.name, "expected {x, y} in logical pixels"));
       }
       at = Position{static_cast<std::int32_t>(p["x"].get<double>()), static_cast<std::int32_t>(p["y"].get<double>())};

@@ -142,6 +142,7 @@ TEST(MenuModule, BadIdsKindsAndArgumentsAreRefusedAndChangeNothing) {
         {"new", {{"kind", "Submenu"}, {"items", {5}}}, test::rejected("menu item 5 is a Menu, which cannot be an item of another menu")},
         {"popup", {{"rid", 5}, {"label", "nowhere"}}, test::rejected("window not found: nowhere")},
         {"popup", {{"rid", 5}, {"at", {1, 2}}}, test::rejected("invalid args `at` for command `plugin:menu|popup`: expected {x, y} in logical pixels")},
+        {"popup", {{"rid", 5}, {"at", {{"x", 0}, {"y", 1e300}}}}, test::rejected("invalid args `at` for command `plugin:menu|popup`: expected {x, y} in logical pixels")},
         {"popup", {{"rid", 1}}, test::rejected("menu item 1 is a MenuItem; `popup` takes one of: Menu, Submenu")},
         {"set_as_window_menu", {{"rid", 4}}, test::rejected("menu item 4 is a Submenu; `set_as_window_menu` takes a Menu")},
         {"plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}, json(7)},
