@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -75,7 +76,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
   zv::test::HttpsServer server;
   server.on("GET", "/app/velto",
             zv::test::Reply::text(200, "text/html",
@@ -122,10 +123,24 @@ int main(int argc, char** argv) {
     return sample;
   };
 
+  const std::vector<std::string> shell_argv{ZV_BENCH_SHELL, page};
+  const std::vector<std::string> bare_argv{ZV_BENCH_BARE, page, server.cert_pem_path()};
+  // One pair first to warm the caches both programs share (libraries, fonts, the web process), then
+  // pairs whose order alternates, so neither program always runs on caches the other just warmed.
+  if (!measure(shell_argv) || !measure(bare_argv)) {
+    std::fprintf(stderr, "a run did not load its page\n");
+    return 1;
+  }
   std::vector<double> shell_ms, bare_ms, shell_kib, bare_kib;
   for (int round = 0; round < rounds; ++round) {
-    const auto shell = measure({ZV_BENCH_SHELL, page});
-    const auto bare = measure({ZV_BENCH_BARE, page, server.cert_pem_path()});
+    std::optional<Sample> shell, bare;
+    if (round % 2 == 0) {
+      shell = measure(shell_argv);
+      bare = measure(bare_argv);
+    } else {
+      bare = measure(bare_argv);
+      shell = measure(shell_argv);
+    }
     if (!shell || !bare) {
       std::fprintf(stderr, "a run did not load its page\n");
       return 1;
