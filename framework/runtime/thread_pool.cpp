@@ -27,7 +27,9 @@ bool ThreadPool::start_thread() {
 bool ThreadPool::submit(std::function<void()> work) {
   std::unique_lock lock(mutex_);
   if (stopping_) return false;
-  if (idle_ == 0 && threads_ < max_threads_) {
+  // An idle thread that was woken but has not yet taken its work still counts as idle: the work already
+  // queued takes one idle thread each, and only what is left can take this one.
+  if (queue_.size() >= idle_ && threads_ < max_threads_) {
     if (!start_thread() && threads_ == 0) return false;
   }
   queue_.push_back(std::move(work));

@@ -77,6 +77,47 @@ TEST(Runtime, BlockingJobsDoNotHoldUpEachOther) {
   EXPECT_GT(most, 1);
 }
 
+// A pool that already has an idle thread must still grow when two jobs arrive before that thread has
+// taken the first: else the second waits behind the first, and a first job that waits for the second
+// never ends in a pool of two.
+TEST(Runtime, AJobArrivingWhileTheIdleThreadIsTakenStartsAThreadOfItsOwn) {
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    Runtime rt(1, 2);
+    ASSERT_EQ(rt.spawn_blocking([] { return true; }).wait(), JobResult<bool>(true));
+    std::this_thread::sleep_for(2ms);  // the job's thread is idle again
+    auto second_ran = std::make_shared<std::promise<void>>();
+    auto seen = second_ran->get_future().share();
+    auto first = rt.spawn_blocking([seen] { return seen.wait_for(2s) == std::future_status::ready; });
+    auto second = rt.spawn_blocking([second_ran] {
+      second_ran->set_value();
+      return true;
+    });
+    ASSERT_EQ(first.wait(), JobResult<bool>(true));
+    ASSERT_EQ(second.wait(), JobResult<bool>(true));
+  }
+}
+
+// Tasks that wait for jobs, and jobs whose continuations need the one worker that a waiting task holds,
+// all finish in the smallest run time.
+TEST(Runtime, TasksWaitingForJobsFinishWithOneWorkerAndOneBlockingThread) {
+  Runtime rt(1, 1);
+  std::atomic<int> waited{0}, continued{0};
+  std::vector<JoinHandle> tasks;
+  for (int i = 0; i < 8; ++i) {
+    tasks.push_back(rt.spawn([&, i] {
+      rt.spawn_blocking([i] { return i; }).then([&](JobResult<int> r) {
+        if (r) ++continued;
+      });
+      if (rt.spawn_blocking([i] { return i; }).wait() == JobResult<int>(i)) ++waited;
+    }));
+  }
+  for (auto& t : tasks) t.join();
+  EXPECT_EQ(waited, 8);
+  for (int i = 0; i < 200 && continued < 8; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(continued, 8);
+}
+
 TEST(Runtime, JobsThatNeverRunOrThatThrowYieldErrors) {
   std::optional<Job<int>> blocker, queued;
   {
