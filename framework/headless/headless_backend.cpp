@@ -122,14 +122,22 @@ struct HeadlessBackend::Loop {
 };
 
 // A window's native side: its record in the loop.
+// What it reports follows what a toolkit window under a window manager reports: a maximized window fills
+// the work area and a full-screen one the display, a window shown takes the focus unless it was made not
+// to, and centring places it in the middle of the work area.
 class HeadlessBackend::Window final : public NativeWindow {
  public:
-  Window(Loop& loop, std::string label) : loop_(loop), label_(std::move(label)) {}
+  Window(Loop& loop, std::string label, bool focus_on_show)
+      : loop_(loop), label_(std::move(label)), focus_on_show_(focus_on_show) {}
 
   std::expected<std::string, Error> url() override {
     return read([](const WindowRecord& r) { return r.address; });
   }
-  void show() override { change([](WindowRecord& r) { r.visible = true; }); }
+  void show() override {
+    bool was_visible = read([](const WindowRecord& r) { return r.visible; });
+    change([](WindowRecord& r) { r.visible = true; });
+    if (!was_visible && focus_on_show_) loop_.focus(label_, true);
+  }
   void hide() override {
     bool was_focused = read([](const WindowRecord& r) { return r.focused; });
     change([](WindowRecord& r) { r.visible = false; });
@@ -148,7 +156,17 @@ class HeadlessBackend::Window final : public NativeWindow {
     });
     loop_.host->window_event(label_, WindowEvent{.kind = WindowEvent::Kind::Resized});
   }
-  void center() override { change([](WindowRecord& r) { r.position = {0, 0}; }); }
+  void center() override {
+    change([](WindowRecord& r) {
+      Monitor m = headless_monitor();
+      Size outer = shown_size(r);
+      auto middle = [](std::int32_t start, std::uint32_t room, std::uint32_t size) {
+        return start + (static_cast<std::int32_t>(room) - static_cast<std::int32_t>(size)) / 2;
+      };
+      r.position = {middle(m.work_position.x, m.work_size.width, outer.width),
+                    middle(m.work_position.y, m.work_size.height, outer.height)};
+    });
+  }
   void set_decorations(bool on) override { change([on](WindowRecord& r) { r.decorations = on; }); }
   void set_fullscreen(bool on) override { change([on](WindowRecord& r) { r.fullscreen = on; }); }
   void set_resizable(bool on) override { change([on](WindowRecord& r) { r.resizable = on; }); }
@@ -163,10 +181,10 @@ class HeadlessBackend::Window final : public NativeWindow {
   bool is_decorated() override { return read([](const WindowRecord& r) { return r.decorations; }); }
   bool is_resizable() override { return read([](const WindowRecord& r) { return r.resizable; }); }
   std::string title() override { return read([](const WindowRecord& r) { return r.title; }); }
-  Size inner_size() override { return read([](const WindowRecord& r) { return r.inner_size; }); }
-  Size outer_size() override { return read([](const WindowRecord& r) { return r.inner_size; }); }
-  Position inner_position() override { return read([](const WindowRecord& r) { return r.position; }); }
-  Position outer_position() override { return read([](const WindowRecord& r) { return r.position; }); }
+  Size inner_size() override { return read(shown_size); }
+  Size outer_size() override { return read(shown_size); }
+  Position inner_position() override { return read(shown_position); }
+  Position outer_position() override { return read(shown_position); }
   double scale_factor() override { return 1.0; }
   bool is_minimized() override { return false; }
   bool is_always_on_top() override { return false; }
@@ -194,6 +212,17 @@ class HeadlessBackend::Window final : public NativeWindow {
   }
 
  private:
+  static Size shown_size(const WindowRecord& r) {
+    if (r.fullscreen) return headless_monitor().size;
+    if (r.maximized) return headless_monitor().work_size;
+    return r.inner_size;
+  }
+  static Position shown_position(const WindowRecord& r) {
+    if (r.fullscreen) return headless_monitor().position;
+    if (r.maximized) return headless_monitor().work_position;
+    return r.position;
+  }
+
   template <class F>
   std::invoke_result_t<F, const WindowRecord&> read(F f) {
     using R = std::invoke_result_t<F, const WindowRecord&>;
@@ -209,6 +238,7 @@ class HeadlessBackend::Window final : public NativeWindow {
 
   Loop& loop_;
   std::string label_;
+  bool focus_on_show_;
 };
 
 HeadlessBackend::HeadlessBackend() : loop_(std::make_unique<Loop>()) {}
@@ -284,7 +314,7 @@ std::expected<std::unique_ptr<NativeWindow>, Error> HeadlessBackend::create_wind
     loop_->records.insert_or_assign(options.label, std::move(record));
   }
   if (options.visible && options.focused) loop_->focus(options.label, true);
-  return std::make_unique<Window>(*loop_, options.label);
+  return std::make_unique<Window>(*loop_, options.label, options.focused);
 }
 
 std::vector<Monitor> HeadlessBackend::monitors() { return {headless_monitor()}; }

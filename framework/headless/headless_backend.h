@@ -20,7 +20,7 @@ struct WindowRecord {
   std::string label;
   std::string address;  // the current address
   std::string title;
-  Size inner_size;
+  Size inner_size;  // as asked for; also the size a maximized or full-screen window returns to
   std::optional<Size> min_inner_size;
   Position position;
   bool maximized = false;

@@ -81,6 +81,70 @@ TEST(GtkWindow, AMaximizedWindowRestoresToItsInnerSize) {
   EXPECT_EQ(restored, (Size{800, 500}));
 }
 
+// The same facts that the headless backend reports (window_handle_test): a window shown takes the focus
+// unless it was made not to, centring places the frame in the middle of the work area, and a full-screen
+// window fills the display.
+TEST(GtkWindow, ShownWindowsTakeTheFocusUnlessMadeNotToCentringAndFullScreen) {
+  GtkRun run({{"/index.html", "<!doctype html><title>blank</title>"}});
+  bool focused_on_show = false, other_focused_on_show = true, first_kept_focus = false;
+  Position centred{}, expected_centre{};
+  Size full{}, display{};
+  int code = run.run([&](AppHandle app) {
+    WindowOptions o;
+    o.label = "a";
+    o.inner_size = {700, 500};
+    o.visible = false;
+    WindowHandle w = *app.create_window(std::move(o));
+    ASSERT_TRUE(w.show());
+    focused_on_show = poll([&] { return w.is_focused().value_or(false); }, [](bool f) { return f; });
+
+    auto work = test::on_web_view(w, [](WebKitWebView* view) {
+      GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+      gtk_window_move(GTK_WINDOW(top), 0, 0);
+      GdkDisplay* shown_on = gtk_widget_get_display(top);
+      GdkRectangle area{}, whole{};
+      GdkMonitor* monitor = gdk_display_get_monitor_at_window(shown_on, gtk_widget_get_window(top));
+      gdk_monitor_get_workarea(monitor, &area);
+      gdk_monitor_get_geometry(monitor, &whole);
+      return std::pair{area, whole};
+    });
+    ASSERT_TRUE(work);
+    display = {static_cast<std::uint32_t>(work->second.width), static_cast<std::uint32_t>(work->second.height)};
+    ASSERT_EQ(poll([&] { return w.outer_position().value_or(Position{}); }, [](Position p) { return p == Position{0, 0}; }),
+              (Position{0, 0}));
+    ASSERT_TRUE(w.center());
+    Size outer = w.outer_size().value_or(Size{});
+    expected_centre = {work->first.x + (work->first.width - static_cast<int>(outer.width)) / 2,
+                       work->first.y + (work->first.height - static_cast<int>(outer.height)) / 2};
+    centred = poll([&] { return w.outer_position().value_or(Position{}); },
+                   [&](Position p) { return p == expected_centre; });
+
+    ASSERT_TRUE(w.set_fullscreen(true));
+    full = poll([&] { return w.inner_size().value_or(Size{}); }, [&](Size s) { return s == display; });
+    ASSERT_TRUE(w.set_fullscreen(false));
+    poll([&] { return w.inner_size().value_or(Size{}); }, [](Size s) { return s == Size{700, 500}; });
+
+    WindowOptions quiet;
+    quiet.label = "b";
+    quiet.visible = false;
+    quiet.focused = false;
+    WindowHandle b = *app.create_window(std::move(quiet));
+    ASSERT_TRUE(b.show());
+    poll([&] { return b.is_visible().value_or(false); }, [](bool v) { return v; });
+    // Give a wrong focus time to arrive.
+    poll([&] { return b.is_focused().value_or(false); }, [](bool f) { return f; }, std::chrono::milliseconds(1500));
+    other_focused_on_show = b.is_focused().value_or(true);
+    first_kept_focus = w.is_focused().value_or(false);
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_TRUE(focused_on_show);
+  EXPECT_EQ(centred, expected_centre);
+  EXPECT_EQ(full, display);
+  EXPECT_FALSE(other_focused_on_show);
+  EXPECT_TRUE(first_kept_focus);
+}
+
 // The page fetches from its own origin and reports status and type of each answer in its title.
 constexpr const char* fetch_page = R"(<!doctype html><meta charset="utf-8"><script>
 Promise.all(['/data.json', '/missing.html', '/index.html'].map(p =>

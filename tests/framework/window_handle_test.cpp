@@ -127,6 +127,66 @@ TEST(WindowRequests, HandlesActOnTheWindowFromAnyThread) {
   EXPECT_EQ(after->data_clears, 1u);
 }
 
+struct Seen {
+  Size inner, outer;
+  Position position;
+  bool focused;
+  friend bool operator==(const Seen&, const Seen&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    return out << "inner " << s.inner.width << "x" << s.inner.height << " outer " << s.outer.width << "x"
+               << s.outer.height << " at " << s.position.x << "," << s.position.y << (s.focused ? " focused" : "");
+  }
+};
+
+// What a GTK window under a window manager reports after each step (gtk_window_test checks the same on
+// the real toolkit): the headless display is 1920 by 1080, all of it work area.
+TEST(WindowRequests, SizesPositionsAndFocusFollowTheStateAsAToolkitWindowReportsThem) {
+  test::HeadlessRun run;
+  std::vector<std::pair<std::string, Seen>> seen;
+  bool other_focused_on_show = true, first_kept_focus = false;
+  run.run([&](AppHandle app, headless::HeadlessBackend&) {
+    WindowOptions o = test::window_named("a");
+    o.inner_size = {700, 500};
+    o.visible = false;
+    WindowHandle w = *app.create_window(std::move(o));
+    auto note = [&](std::string step) {
+      seen.emplace_back(step, Seen{w.inner_size().value_or(Size{}), w.outer_size().value_or(Size{}),
+                                   w.outer_position().value_or(Position{-1, -1}), w.is_focused().value_or(false)});
+    };
+    ASSERT_TRUE(w.show());
+    note("shown");
+    ASSERT_TRUE(w.center());
+    note("centred");
+    ASSERT_TRUE(w.maximize());
+    note("maximized");
+    ASSERT_TRUE(w.unmaximize());
+    note("restored");
+    ASSERT_TRUE(w.set_fullscreen(true));
+    note("full screen");
+    ASSERT_TRUE(w.set_fullscreen(false));
+    note("windowed");
+
+    WindowOptions quiet = test::window_named("b");
+    quiet.visible = false;
+    quiet.focused = false;
+    WindowHandle b = *app.create_window(std::move(quiet));
+    ASSERT_TRUE(b.show());
+    other_focused_on_show = b.is_focused().value_or(true);
+    first_kept_focus = w.is_focused().value_or(false);
+    app.exit(0);
+  });
+  Seen windowed{{700, 500}, {700, 500}, {610, 290}, true};
+  Seen whole{{1920, 1080}, {1920, 1080}, {0, 0}, true};
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, Seen>>{{"shown", {{700, 500}, {700, 500}, {0, 0}, true}},
+                                                               {"centred", windowed},
+                                                               {"maximized", whole},
+                                                               {"restored", windowed},
+                                                               {"full screen", whole},
+                                                               {"windowed", windowed}}));
+  EXPECT_FALSE(other_focused_on_show);
+  EXPECT_TRUE(first_kept_focus);
+}
+
 TEST(WindowRequests, ClearingBrowsingDataWorksFromTheMainThreadToo) {
   test::HeadlessRun run;
   std::expected<void, Error> cleared = std::unexpected(Error("not run"));
