@@ -173,6 +173,60 @@ TEST(GtkWindow, TheLocalSchemeServesTheEmbeddedPagesAndAnswers404ForOtherKeys) {
                    "/index.html 200 text/html; charset=utf-8 " + page_length + " | UTF-8 Велто");
 }
 
+// Navigations to addresses of the scheme: only the local host, without port or user, serves, and only
+// the keys of the table; dot segments are resolved by the address parser before the request, so they
+// never leave the table.
+TEST(GtkWindow, TheLocalSchemeServesNoOtherHostAndNothingOutsideTheTable) {
+  GtkRun run({{"/index.html", "<!doctype html><title>index</title>"}, {"/a/b.html", "<!doctype html><title>a-b</title>"}});
+  struct Case {
+    const char* address;
+    const char* title;  // empty: refused
+  };
+  const std::vector<Case> cases{
+      {"zv-app://localhost/a/b.html", "a-b"},
+      {"zv-app://other/index.html", ""},
+      {"zv-app://localhost:8080/index.html", ""},
+      {"zv-app://user@localhost/index.html", ""},
+      {"zv-app://127.0.0.1/index.html", ""},
+      {"zv-app:///index.html", ""},
+      {"zv-app://localhost/a/../index.html", "index"},
+      {"zv-app://localhost/%2e%2e/%2E%2E/index.html", "index"},
+      {"zv-app://localhost//index.html", ""},
+      {"zv-app://localhost/a%2Fb.html", ""},
+      {"zv-app://localhost/a\\b.html", ""},
+  };
+  std::vector<std::string> titles;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    WindowOptions o;
+    o.label = "main";
+    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    return {};
+  });
+  int code = run.run([&](AppHandle app) {
+    WindowHandle w = *app.get_window("main");
+    test::wait_for_title(w);
+    for (const auto& c : cases) {
+      // A page of its own before each case, so that a refused load cannot show the title before it.
+      ASSERT_TRUE(w.navigate("about:blank"));
+      poll([&] { return test::on_web_view(w, [](WebKitWebView* v) { return !webkit_web_view_is_loading(v); }).value_or(false); },
+           [](bool done) { return done; });
+      ASSERT_TRUE(w.navigate(c.address));
+      auto settled = [&] {
+        return test::on_web_view(w, [](WebKitWebView* v) {
+                 const gchar* uri = webkit_web_view_get_uri(v);
+                 return !webkit_web_view_is_loading(v) && uri && std::string_view(uri) != "about:blank";
+               }).value_or(false);
+      };
+      poll(settled, [](bool done) { return done; });
+      titles.push_back(test::page_title(w));
+    }
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  ASSERT_EQ(titles.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(titles[i], cases[i].title) << cases[i].address;
+}
+
 TEST(GtkWindow, TheWindowCarriesTheDefaultIconAndTheAppEndsWhenTheUserClosesItsLastWindow) {
   GtkRun run({{"/index.html", "<!doctype html><title>blank</title>"}});
   int icon_width = 0;
