@@ -216,6 +216,34 @@ TEST(WindowRequests, AClosedWindowAnswersWithAnError) {
   EXPECT_FALSE(routine);
 }
 
+// The user closes the window while a request from another thread waits in the main loop's queue: the
+// request runs after the close and answers that the window is closed; the loop goes on for the other one.
+TEST(WindowRequests, ARequestQueuedWhenTheUserClosesTheWindowAnswersThatItIsClosed) {
+  test::HeadlessRun run;
+  std::expected<Size, Error> size = Size{};
+  std::expected<void, Error> resized;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    ASSERT_TRUE(app.create_window(test::window_named("one")));
+    ASSERT_TRUE(app.create_window(test::window_named("two")));
+    WindowHandle one = *app.get_window("one");
+    std::thread caller;
+    ASSERT_TRUE(app.call_on_main([&] {
+      caller = std::thread([&] {
+        resized = one.set_size({640, 480});
+        size = one.inner_size();
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the request is queued by now
+      ASSERT_TRUE(b.close_by_user("one"));
+    }));
+    caller.join();
+    app.exit(0);
+  });
+  ASSERT_FALSE(resized);
+  EXPECT_EQ(resized.error().message, "the window `one` is closed");
+  ASSERT_FALSE(size);
+  EXPECT_EQ(size.error().message, "the window `one` is closed");
+}
+
 TEST(WindowEvents, ListenersHearFocusChangesOnTheMainThreadAndTheEnd) {
   test::HeadlessRun run;
   std::vector<std::pair<WindowEvent::Kind, bool>> heard;
