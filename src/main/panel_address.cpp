@@ -15,9 +15,10 @@ bool https_on_panel_host(const url::Url& address, const url::Url& panel) {
 }  // namespace
 
 const std::string& panel_address() {
-  static const std::string address =
-      "https://" + std::string(hosts::app_host()) + "/app/velto?standalone=1&sv=1.0.0.8";
-  return address;
+  // Never destroyed: detached tasks and threads may still read it while the process ends.
+  static const std::string* const address =
+      new std::string("https://" + std::string(hosts::app_host()) + "/app/velto?standalone=1&sv=1.0.0.8");
+  return *address;
 }
 
 std::string start_address_for(std::optional<std::string_view> first_argument) {
