@@ -11,7 +11,9 @@
 // operations ("[[a-z]--[aeiou]]"), case folding for ASCII only, and it accepts some syntax that 'v'
 // refuses (an unescaped "(" inside a class). Such a component also refuses component texts longer than
 // 4096 bytes, past which std::regex would exhaust the stack. The direct matcher likewise refuses an input
-// that needs more than 10,000 nested repetitions of a repeated part.
+// that needs more than 10,000 nested repetitions of a repeated part, or more backtracking steps than a
+// budget of a million plus 16 per input byte (adjacent wildcards such as "/*(.*)*z" backtrack
+// exponentially on a text they do not match).
 //
 // All results are values; nothing here throws.
 #include <array>

@@ -73,14 +73,16 @@ class DirectMatcher {
         in_(input),
         delimiter_(delimiter),
         ignore_case_(ignore_case),
-        captures_(captures) {}
+        captures_(captures),
+        budget_(base_budget + budget_per_input_byte * input.size()) {}
 
-  // False as well when the input needs more nested repetitions than the matcher allows itself.
+  // False as well when the input needs more nested repetitions or more work than the matcher allows
+  // itself.
   bool run() { return match(0, 0) && !gave_up_; }
 
  private:
   bool match(std::size_t i, std::size_t pos) {
-    if (gave_up_) return false;
+    if (!spend(1)) return false;
     if (fixed_tail_[i] != npos) return fixed_tail_at(i, pos);
     const Part& part = parts_[i];
 
@@ -108,6 +110,7 @@ class DirectMatcher {
           if (fixed_tail_[i + 1] != npos) {
             if (in_.size() - pos < fixed_tail_[i + 1]) return false;
             const std::size_t end = in_.size() - fixed_tail_[i + 1];
+            if (end > pos && !spend(end - pos)) return false;
             return group_spans(part, pos, end) && capture(i, pos, end) && (match(i + 1, end) || uncapture(i));
           }
           if (for_each_end(part, pos, [&](std::size_t end) { return capture(i, pos, end) && match(i + 1, end); }))
@@ -150,7 +153,7 @@ class DirectMatcher {
   // (?:L)* and (?:L)+, greedy.
   bool repeat_fixed(std::size_t i, std::size_t pos, std::size_t count) {
     RepetitionDepth depth(*this);
-    if (gave_up_) return false;
+    if (!spend(1)) return false;
     const Part& part = parts_[i];
     const std::size_t minimum = part.modifier == Modifier::OneOrMore ? 1 : 0;
     const std::string& text = part.value;
@@ -161,7 +164,7 @@ class DirectMatcher {
   // ((?:R)*) and ((?:R)+): the capture spans all iterations.
   bool repeat_group(std::size_t i, std::size_t start, std::size_t pos, std::size_t count) {
     RepetitionDepth depth(*this);
-    if (gave_up_) return false;
+    if (!spend(1)) return false;
     const Part& part = parts_[i];
     const std::size_t minimum = part.modifier == Modifier::OneOrMore ? 1 : 0;
     if (for_each_end(part, pos, [&](std::size_t end) {
@@ -176,7 +179,7 @@ class DirectMatcher {
   // After the first R of (?:P((?:R)(?:SP(?:R))*)S), which ended at `pos`.
   bool repeat_affixed(std::size_t i, std::size_t start, std::size_t pos) {
     RepetitionDepth depth(*this);
-    if (gave_up_) return false;
+    if (!spend(1)) return false;
     const Part& part = parts_[i];
     const std::string& prefix = part.prefix;
     const std::string& suffix = part.suffix;
@@ -195,6 +198,7 @@ class DirectMatcher {
     if (part.type == PartType::SegmentWildcard) {  // [^d]+?, shortest first
       std::size_t end = pos;
       while (end < in_.size() && (delimiter_ == 0 || in_[end] != delimiter_)) {
+        if (!spend(1)) return false;
         end = next_code_point(end);
         if (next(end)) return true;
       }
@@ -203,7 +207,9 @@ class DirectMatcher {
     // .*, longest first; '.' stops at line terminators.
     std::size_t end = pos;
     while (end < in_.size() && !line_terminator_at(end)) end = next_code_point(end);
+    if (end > pos && !spend(end - pos)) return false;
     while (true) {
+      if (!spend(1)) return false;
       if (next(end)) return true;
       if (end == pos) return false;
       end = previous_code_point(end, pos);
@@ -278,6 +284,24 @@ class DirectMatcher {
   // and reports no match; refusing is the safe answer for an access decision.
   static constexpr std::size_t max_repetition_depth = 10000;
 
+  // Backtracking over several wildcards can take time exponential in the input ("/**x" against a long
+  // path that does not end in 'x', as the standard's expression "((?:.*)*)x" does in any backtracking
+  // engine). The matcher counts its steps (calls, candidate ends, characters scanned) and gives up,
+  // reporting no match, once they pass a budget that grows with the input, far above what matching a
+  // pattern of the access table's shapes takes.
+  static constexpr std::size_t base_budget = 1'000'000;
+  static constexpr std::size_t budget_per_input_byte = 16;
+
+  bool spend(std::size_t steps) {
+    if (gave_up_) return false;
+    if (steps > budget_) {
+      gave_up_ = true;
+      return false;
+    }
+    budget_ -= steps;
+    return true;
+  }
+
   struct RepetitionDepth {
     explicit RepetitionDepth(DirectMatcher& m) : matcher(m) {
       if (++matcher.repetition_depth_ > max_repetition_depth) matcher.gave_up_ = true;
@@ -293,6 +317,7 @@ class DirectMatcher {
   bool ignore_case_;
   Capture* captures_;
   std::size_t repetition_depth_ = 0;
+  std::size_t budget_;
   bool gave_up_ = false;
 };
 

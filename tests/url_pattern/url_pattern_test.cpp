@@ -142,6 +142,20 @@ TEST(UrlPattern, VeryManyRepetitionsAreRefusedNotAStackOverflow) {
   EXPECT_FALSE(custom->test("https://example.com/1" + std::string(200000, 'a')));
 }
 
+// Adjacent wildcards backtrack exponentially on a path they do not match, in any backtracking
+// engine; the matcher gives up on such an input (no match) instead of running for hours.
+TEST(UrlPattern, ExponentialBacktrackingGivesUpWithNoMatch) {
+  for (std::string_view source : {"https://example.com/*(.*)*z", "https://example.com/**z", "https://example.com/*{*}*z"}) {
+    auto pattern = UrlPattern::from_constructor_string(source);
+    ASSERT_TRUE(pattern) << source << ": " << pattern.error();
+    EXPECT_TRUE(pattern->test("https://example.com/ab/cz")) << source;
+    std::string long_path = "https://example.com/";
+    for (int k = 0; k < 60; ++k) long_path += "ab";
+    EXPECT_FALSE(pattern->test(long_path)) << source;
+    EXPECT_TRUE(pattern->test(long_path + "z")) << source;
+  }
+}
+
 TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
   auto pattern = UrlPattern::from_constructor_string("https://example.com/items/:id(\\d+)");
   ASSERT_TRUE(pattern) << pattern.error();
