@@ -90,10 +90,16 @@ XSession::XSession() {
   display_ = ":" + number;
   wm_ = spawn_with_env({"openbox", "--sm-disable"}, {"DISPLAY=" + display_}, "/dev/null");
   // openbox owns the window-manager selection once it answers for the root window's supporting check.
-  for (int i = 0; i < 100; ++i) {
-    if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) break;
+  // On a machine busy with parallel tests that can take seconds; without it, maximize, focus and full
+  // screen mean nothing, so a session whose manager never comes is no session.
+  for (int i = 0; i < 600; ++i) {
+    if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  stop_child(wm_);
+  stop_child(xvfb_);
+  wm_ = xvfb_ = -1;
+  display_.clear();
 }
 
 XSession::~XSession() {

@@ -15,7 +15,8 @@ struct WindowGeometry {
 
 class XSession {
  public:
-  // Starts Xvfb on a free display (1920x1080x24) and openbox on it; display() is empty when that failed.
+  // Starts Xvfb on a free display (1920x1080x24) and openbox on it; display() is empty when either
+  // failed to come up.
   XSession();
   ~XSession();
   XSession(const XSession&) = delete;

@@ -17,48 +17,42 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Xvfb picks a free display number itself (-displayfd), so parallel runs never race for one. The server
+# loads every cookie of its -auth file whatever display it names; the clients' file gets the cookie under
+# the number once it is known.
 export XAUTHORITY="$work/Xauthority"
 : > "$XAUTHORITY"
+: > "$work/server-auth"
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-
-# Try display numbers from a random start until one Xvfb accepts.
-start=$(( 100 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 800 ))
-display=
-n=$start
-while [ $n -lt $((start + 200)) ]; do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    xauth -q add ":$n" . "$cookie" 2>/dev/null
-    Xvfb ":$n" -nolisten tcp -auth "$XAUTHORITY" -screen 0 1600x1000x24 >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    tries=0
-    while [ $tries -lt 100 ]; do
-      if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then display=":$n"; break; fi
-      sleep 0.05
-      tries=$((tries + 1))
-    done
-    [ -n "$display" ] && break
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-    xauth -q remove ":$n" 2>/dev/null
-  fi
-  n=$((n + 1))
-done
-if [ -z "$display" ]; then
-  echo "with-xvfb.sh: no free X display" >&2
+xauth -q -f "$work/server-auth" add ":0" . "$cookie" || exit 1
+mkfifo "$work/displayfd" || exit 1
+Xvfb -displayfd 3 -nolisten tcp -auth "$work/server-auth" -screen 0 1600x1000x24 \
+  3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r n <"$work/displayfd"
+if [ -z "$n" ]; then
+  echo "with-xvfb.sh: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY="$display"
+xauth -q add ":$n" . "$cookie" || exit 1
+export DISPLAY=":$n"
 
-# The window manager, ready once it has claimed the root window.
+# The window manager, ready once it has claimed the root window. On a machine busy with parallel tests
+# that can take seconds; a run without it would fail in confusing ways, so it is an error.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 tries=0
-while [ $tries -lt 100 ]; do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
-  sleep 0.05
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   tries=$((tries + 1))
+  if [ $tries -ge 600 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+    echo "with-xvfb.sh: openbox did not take the display:" >&2
+    cat "$work/openbox.log" >&2
+    kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb ended" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
 done
 
 mkdir -p "$work/runtime" "$work/data" "$work/cache" "$work/config" "$work/home"
