@@ -212,7 +212,7 @@ std::expected<void, Error> AppCore::emit(std::string_view event, const nlohmann:
   std::string script = page_event_script(event, payload);
   bool posted = post([this, script = std::move(script)] {
     for (const auto& window : open_windows()) {
-      if (auto core = find_core(window.label()); core && core->native) core->native->eval(script);
+      if (NativeWindow* native = native_of(window)) native->eval(script);
     }
   });
   if (!posted) return std::unexpected(Error(std::string(loop_gone_text)));
@@ -241,9 +241,9 @@ std::optional<Caller> AppCore::caller_of(std::string_view webview_label) {
   auto core = find_core(webview_label);
   if (!core || !core->native) return std::nullopt;
   return Caller{
-      .label = std::string(webview_label),
-      .window = WindowHandle(core),
-      .address = core->native->url().value_or(""),
+      .webview = {.label = std::string(webview_label),
+                  .window = WindowHandle(core),
+                  .address = core->native->url().value_or("")},
       .app = handle(),
   };
 }

@@ -14,8 +14,11 @@ std::string app_page_address(std::string_view path) {
 
 bool is_local_address(std::string_view address) {
   auto parsed = url::parse(address);
-  return parsed && parsed->scheme == app_scheme && parsed->host == "localhost" && !parsed->port &&
-         !parsed->has_credentials();
+  return parsed && is_local_url(*parsed);
+}
+
+bool is_local_url(const url::Url& address) {
+  return address.scheme == app_scheme && address.host == "localhost" && !address.port && !address.has_credentials();
 }
 
 }  // namespace zv::fw

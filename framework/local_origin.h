@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace zv::url {
+struct Url;
+}
+
 namespace zv::fw {
 
 inline constexpr std::string_view app_scheme = "zv-app";
@@ -13,5 +17,7 @@ std::string app_page_address(std::string_view path);
 
 // The address is one of the local origin's pages (scheme and host compared as parsed).
 bool is_local_address(std::string_view address);
+// The same, for an address already parsed.
+bool is_local_url(const url::Url& address);
 
 }  // namespace zv::fw

@@ -22,9 +22,10 @@ constexpr std::string_view no_channel_data_text = "no data for channel ";
 // pages, or any other address in full. An address that does not parse is no origin at all.
 std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
   // The web view reports addresses in their serialized form, so the local origin's prefix tells at once.
-  if (address.starts_with(local_page_prefix) || is_local_address(address)) return acl::CallerOrigin::local();
+  if (address.starts_with(local_page_prefix)) return acl::CallerOrigin::local();
   auto parsed = url::parse(address);
   if (!parsed) return std::nullopt;
+  if (is_local_url(*parsed)) return acl::CallerOrigin::local();
   return acl::CallerOrigin::remote(std::move(*parsed));
 }
 
@@ -60,17 +61,18 @@ void CommandBridge::on_call(std::string name, InvokePayload payload, Caller call
   // The channel's own fetch command is the framework's plumbing, never the access table's business.
   if (name == channel::fetch_channel_command) return fetch_channel(payload, std::move(responder));
 
+  // The table never changes once built, so deciding needs no lock.
   std::optional<acl::AdmittedGrants> grants;
-  if (auto origin = origin_of(caller.address)) {
-    std::lock_guard lock(table_mutex_);
-    grants = acl::admit_command_call(context_.access_table, name, caller.label, caller.label, *origin);
+  if (auto origin = origin_of(caller.webview.address)) {
+    const std::string& label = caller.webview.label;
+    grants = acl::admit_command_call(context_.access_table, name, label, label, *origin);
   }
   if (!grants) return responder.reject(acl::acl_refusal(name));
 
   InvokeRequest request{
       .name = std::move(name),
       .payload = std::move(payload),
-      .webview = {.label = std::move(caller.label), .window = std::move(caller.window), .address = std::move(caller.address)},
+      .webview = std::move(caller.webview),
       .app = std::move(caller.app),
       .responder = std::move(responder),
       .grants = *grants,
@@ -82,7 +84,8 @@ void CommandBridge::on_call(std::string name, InvokePayload payload, Caller call
     auto bar = rest.find('|');
     if (bar == std::string_view::npos) return request.responder.reject(answers::command_not_found(page_name));
     std::string_view module_name = rest.substr(0, bar);
-    std::string command(rest.substr(bar + 1));
+    // A view into the request's name: a module that says "not mine" has left the request as it was.
+    std::string_view command = rest.substr(bar + 1);
     for (const auto& module : modules_) {
       if (module->name() != module_name) continue;
       if (!module->handle(command, request) && !request.responder.answered()) {

@@ -3,7 +3,6 @@
 // (well-formed, top frame, invoke key), the access table, then the framework's modules ("plugin:<module>|
 // <command>") or the application's command handler. Runs on the main thread.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +15,10 @@
 
 namespace zv::fw {
 
-// The page that made a call, as the framework found it at the moment of the call.
+// The page that made a call, as the framework found it at the moment of the call (an address of "" when
+// the web view has none).
 struct Caller {
-  std::string label;    // the web view's label, which is its window's
-  WindowHandle window;
-  std::string address;  // the web view's current address ("" when it has none)
+  CallingWebview webview;
   AppHandle app;
 };
 
@@ -43,7 +41,6 @@ class CommandBridge {
   InvokeHandler handler_;
   std::vector<std::unique_ptr<Module>> modules_;
   std::string key_;
-  std::mutex table_mutex_;  // held while the access table decides a call
   ChannelStore channels_;
 };
 

@@ -73,12 +73,8 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   std::thread::id main_thread = self.main_thread_;
   Responder responder([reply, context, main_thread](InvokeResult result) {
-    auto* pending = new PendingReply{reply, context, answer_text(result)};
-    if (std::this_thread::get_id() == main_thread) {
-      pending->deliver();
-      delete pending;
-      return;
-    }
+    PendingReply pending{reply, context, answer_text(result)};
+    if (std::this_thread::get_id() == main_thread) return pending.deliver();
     // From another thread the reply goes back to the page on the main thread.
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
@@ -86,7 +82,7 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
           static_cast<PendingReply*>(p)->deliver();
           return G_SOURCE_REMOVE;
         },
-        pending, [](gpointer p) { delete static_cast<PendingReply*>(p); });
+        new PendingReply(std::move(pending)), [](gpointer p) { delete static_cast<PendingReply*>(p); });
   });
   // Messages reach this handler only from the top frame's relay: its world exists nowhere else.
   self.host_.page_message(PageMessage{
