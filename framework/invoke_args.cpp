@@ -76,7 +76,6 @@ std::expected<std::uint64_t, std::string> convert(const nlohmann::json& value) {
     if (value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
     return std::unexpected(value_message(value, "a non-negative integer"));
   }
-  if (value.is_number_float()) return std::unexpected(type_message(value, "a non-negative integer"));
   return std::unexpected(type_message(value, "a non-negative integer"));
 }
 

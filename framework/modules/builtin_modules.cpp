@@ -10,7 +10,7 @@ std::vector<std::unique_ptr<Module>> builtin_modules(detail::AppCore& core) {
   all.push_back(modules::path_module());
   all.push_back(modules::event_module());
   all.push_back(modules::window_module(core));
-  all.push_back(modules::webview_module(core));
+  all.push_back(modules::webview_module());
   all.push_back(modules::app_module());
   all.push_back(modules::resources_module(resources));
   all.push_back(modules::image_module(core, resources));

@@ -58,7 +58,7 @@ class ImageModule final : public Module {
     if (command == "rgba" || command == "size") {
       auto rid = args::required<std::uint64_t>(call, "rid");
       if (!rid) return call.responder.reject(rid.error()), true;
-      auto image = *rid <= UINT32_MAX ? table_->get<Icon>(static_cast<std::uint32_t>(*rid)) : nullptr;
+      auto image = table_->get<Icon>(*rid);
       if (!image) return call.responder.reject(std::string(unknown_image_text) + std::to_string(*rid)), true;
       if (command == "rgba") return call.responder.resolve(image->rgba), true;
       return call.responder.resolve({{"width", image->width}, {"height", image->height}}), true;

@@ -188,9 +188,7 @@ class MenuModule final : public Module {
 
   // --- taking arguments ----------------------------------------------------------------------------------
 
-  EntryPtr find(std::uint64_t rid) const {
-    return rid <= UINT32_MAX ? state_->table->get<Entry>(static_cast<std::uint32_t>(rid)) : nullptr;
-  }
+  EntryPtr find(std::uint64_t rid) const { return state_->table->get<Entry>(rid); }
 
   std::expected<EntryPtr, std::string> entry(InvokeRequest& call, std::string_view key,
                                              std::initializer_list<Kind> kinds) const {
@@ -245,7 +243,7 @@ class MenuModule final : public Module {
     auto rid = args::optional<std::uint64_t>(call, "icon");
     if (!rid) return std::unexpected(rid.error());
     if (!*rid) return std::optional<Icon>();
-    auto image = **rid <= UINT32_MAX ? state_->table->get<Icon>(static_cast<std::uint32_t>(**rid)) : nullptr;
+    auto image = state_->table->get<Icon>(**rid);
     if (!image) return std::unexpected(std::string(unknown_image_text) + std::to_string(**rid));
     return std::optional<Icon>(*image);
   }
@@ -503,31 +501,19 @@ class MenuModule final : public Module {
     return nullptr;
   }
 
-  Answer text(InvokeRequest& call) {
-    auto item = entry(call, "rid", labelled);
-    if (!item) return std::unexpected(item.error());
-    return (*item)->text;
-  }
+  Answer text(InvokeRequest& call) { return read(call, labelled, [](const Entry& e) { return e.text; }); }
 
   Answer set_text(InvokeRequest& call) {
     return change<std::string>(call, "text", labelled, [](Entry& e, std::string v) { e.text = std::move(v); });
   }
 
-  Answer is_enabled(InvokeRequest& call) {
-    auto item = entry(call, "rid", labelled);
-    if (!item) return std::unexpected(item.error());
-    return (*item)->enabled;
-  }
+  Answer is_enabled(InvokeRequest& call) { return read(call, labelled, [](const Entry& e) { return e.enabled; }); }
 
   Answer set_enabled(InvokeRequest& call) {
     return change<bool>(call, "enabled", labelled, [](Entry& e, bool v) { e.enabled = v; });
   }
 
-  Answer is_checked(InvokeRequest& call) {
-    auto item = entry(call, "rid", {Kind::Check});
-    if (!item) return std::unexpected(item.error());
-    return (*item)->checked;
-  }
+  Answer is_checked(InvokeRequest& call) { return read(call, {Kind::Check}, [](const Entry& e) { return e.checked; }); }
 
   Answer set_checked(InvokeRequest& call) {
     return change<bool>(call, "checked", {Kind::Check}, [](Entry& e, bool v) { e.checked = v; });
@@ -551,6 +537,13 @@ class MenuModule final : public Module {
     (*item)->icon = std::move(*icon);
     changed(**item);
     return nullptr;
+  }
+
+  template <class F>
+  Answer read(InvokeRequest& call, std::initializer_list<Kind> kinds, F field) {
+    auto item = entry(call, "rid", kinds);
+    if (!item) return std::unexpected(item.error());
+    return field(**item);
   }
 
   template <class T, class F>

@@ -14,7 +14,7 @@ namespace modules {
 std::unique_ptr<Module> path_module();
 std::unique_ptr<Module> event_module();
 std::unique_ptr<Module> window_module(detail::AppCore& core);
-std::unique_ptr<Module> webview_module(detail::AppCore& core);
+std::unique_ptr<Module> webview_module();
 std::unique_ptr<Module> app_module();
 std::unique_ptr<Module> resources_module(std::shared_ptr<ResourceTable> table);
 std::unique_ptr<Module> image_module(detail::AppCore& core, std::shared_ptr<ResourceTable> table);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/app_core.h"
 #include "framework/invoke_args.h"
 
 namespace zv::fw::modules {
@@ -20,6 +21,12 @@ std::optional<WindowHandle> target_window(InvokeRequest& call) {
   if (auto window = call.app.get_window(**label)) return window;
   call.responder.reject(std::string(no_window_text));
   return std::nullopt;
+}
+
+NativeWindow* native_or_reject(InvokeRequest& call, const WindowHandle& window) {
+  NativeWindow* native = detail::AppCore::native_of(window);
+  if (!native) call.responder.reject(detail::window_closed_text(window.label()));
+  return native;
 }
 
 nlohmann::json physical_size(Size size, double scale) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/backend.h"
 #include "framework/geometry.h"
 #include "framework/invoke.h"
 
@@ -13,6 +14,16 @@ namespace zv::fw::modules {
 // The window named by the call's "label" argument, or the calling window when it names none. Rejects the
 // call and yields nothing when there is no such window.
 std::optional<WindowHandle> target_window(InvokeRequest& call);
+
+// The window's native (modules run on the main thread, where it may be used directly). Rejects the call
+// and yields null when the window is gone.
+NativeWindow* native_or_reject(InvokeRequest& call, const WindowHandle& window);
+
+// Runs `f` with the window's native, or rejects the call when the window is gone.
+template <class F>
+void with_native(InvokeRequest& call, const WindowHandle& window, F f) {
+  if (NativeWindow* native = native_or_reject(call, window)) f(*native);
+}
 
 // Sizes and positions go to the page in physical pixels: logical pixels times the scale factor.
 nlohmann::json physical_size(Size size, double scale);

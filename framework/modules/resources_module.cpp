@@ -17,7 +17,7 @@ class ResourcesModule final : public Module {
     if (command != "close") return false;
     auto rid = args::required<std::uint64_t>(call, "rid");
     if (!rid) return call.responder.reject(rid.error()), true;
-    if (*rid > UINT32_MAX || !table_->close(static_cast<std::uint32_t>(*rid))) {
+    if (!table_->close(*rid)) {
       return call.responder.reject(std::string(unknown_resource_text) + std::to_string(*rid)), true;
     }
     call.responder.resolve(nullptr);

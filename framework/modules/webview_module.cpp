@@ -1,6 +1,5 @@
 // The web-view module: a page may list web views and read where they are and how large. Each window has
 // one web view, labelled like the window; it fills the window below the window's menu bar.
-#include "framework/app_core.h"
 #include "framework/modules/module_factories.h"
 #include "framework/modules/module_support.h"
 
@@ -10,7 +9,6 @@ namespace {
 
 class WebviewModule final : public Module {
  public:
-  explicit WebviewModule(detail::AppCore& core) : core_(core) {}
   std::string_view name() const override { return "webview"; }
 
   bool handle(std::string_view command, InvokeRequest& call) override {
@@ -21,34 +19,30 @@ class WebviewModule final : public Module {
       return true;
     }
     if (command == "webview_position") {
-      with_native(call, [&](NativeWindow& n) {
+      with_target(call, [&](NativeWindow& n) {
         call.responder.resolve(physical_position(n.webview_position(), n.scale_factor()));
       });
       return true;
     }
     if (command == "webview_size") {
-      with_native(call, [&](NativeWindow& n) { call.responder.resolve(physical_size(n.webview_size(), n.scale_factor())); });
+      with_target(call, [&](NativeWindow& n) {
+        call.responder.resolve(physical_size(n.webview_size(), n.scale_factor()));
+      });
       return true;
     }
     return false;
   }
 
  private:
-  // Runs `f` on the native window of the web view the call names (main thread).
+  // Runs `f` on the native window of the web view the call names.
   template <class F>
-  void with_native(InvokeRequest& call, F f) {
-    auto window = target_window(call);
-    if (!window) return;
-    auto native = core_.native_of(*window);
-    if (!native) return call.responder.reject(detail::window_closed_text(window->label()));
-    f(*native);
+  static void with_target(InvokeRequest& call, F f) {
+    if (auto window = target_window(call)) with_native(call, *window, f);
   }
-
-  detail::AppCore& core_;
 };
 
 }  // namespace
 
-std::unique_ptr<Module> webview_module(detail::AppCore& core) { return std::make_unique<WebviewModule>(core); }
+std::unique_ptr<Module> webview_module() { return std::make_unique<WebviewModule>(); }
 
 }  // namespace zv::fw::modules

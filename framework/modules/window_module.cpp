@@ -125,14 +125,6 @@ class WindowModule final : public Module {
     call.responder.resolve(nullptr);
   }
 
-  template <class F>
-  void with_native(InvokeRequest& call, WindowHandle& w, F f) {
-    // Modules run on the main thread, where the native window may be used directly.
-    auto core = core_.native_of(w);
-    if (!core) return call.responder.reject(detail::window_closed_text(w.label()));
-    f(*core);
-  }
-
   detail::AppCore& core_;
 };
 
