@@ -17,6 +17,11 @@ std::optional<std::string> site_of(std::string_view address) {
   if (!parsed || !parsed->host) return std::nullopt;
   return parsed->scheme + "://" + *parsed->host + ":" + (parsed->port ? std::to_string(*parsed->port) : "");
 }
+
+// A size that GTK reports in ints, none below zero.
+Size size_of(int width, int height) {
+  return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
 }  // namespace
 
 GdkPixbuf* pixbuf_of(const Icon& icon) {
@@ -254,7 +259,7 @@ Size GtkNativeWindow::inner_size() {
   if (!window_) return {};
   gint width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-  return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+  return size_of(width, height);
 }
 
 Size GtkNativeWindow::outer_size() {
@@ -262,7 +267,7 @@ Size GtkNativeWindow::outer_size() {
   if (!gdk_window) return inner_size();
   GdkRectangle frame;
   gdk_window_get_frame_extents(gdk_window, &frame);
-  return {static_cast<std::uint32_t>(std::max(frame.width, 0)), static_cast<std::uint32_t>(std::max(frame.height, 0))};
+  return size_of(frame.width, frame.height);
 }
 
 Position GtkNativeWindow::inner_position() {
@@ -286,12 +291,11 @@ Monitor monitor_of(GdkMonitor* monitor) {
   gdk_monitor_get_geometry(monitor, &geometry);
   gdk_monitor_get_workarea(monitor, &work);
   const char* model = gdk_monitor_get_model(monitor);
-  auto size = [](int w, int h) { return Size{static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))}; };
   return Monitor{.name = model ? model : "",
                  .position = {geometry.x, geometry.y},
-                 .size = size(geometry.width, geometry.height),
+                 .size = size_of(geometry.width, geometry.height),
                  .work_position = {work.x, work.y},
-                 .work_size = size(work.width, work.height),
+                 .work_size = size_of(work.width, work.height),
                  .scale_factor = static_cast<double>(gdk_monitor_get_scale_factor(monitor))};
 }
 
@@ -338,9 +342,8 @@ Size GtkNativeWindow::webview_size() {
     auto above = static_cast<std::uint32_t>(std::max(webview_position().y, 0));
     return {inner.width, inner.height > above ? inner.height - above : 0};
   }
-  int width = gtk_widget_get_allocated_width(GTK_WIDGET(web_view_));
-  int height = gtk_widget_get_allocated_height(GTK_WIDGET(web_view_));
-  return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+  return size_of(gtk_widget_get_allocated_width(GTK_WIDGET(web_view_)),
+                 gtk_widget_get_allocated_height(GTK_WIDGET(web_view_)));
 }
 
 double GtkNativeWindow::scale_factor() { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }

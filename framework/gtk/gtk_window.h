@@ -11,8 +11,6 @@
 
 namespace zv::fw::gtk {
 
-struct PageChannel;
-
 class GtkNativeWindow final : public NativeWindow {
  public:
   // Builds the window and starts loading its first page. `page_scripts` run in the top frame at document

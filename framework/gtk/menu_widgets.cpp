@@ -65,16 +65,13 @@ GdkModifierType modifiers_of(const MenuAccelerator& a) {
   return GdkModifierType(mods);
 }
 
-// A label that shows the item's shortcut, with the icon before it when there is one.
-GtkWidget* item_with_content(GtkWidget* item, const MenuItemView& view) {
+// Fills `item` with a label that shows its shortcut, with the icon before it when there is one.
+void add_content(GtkWidget* item, const MenuItemView& view) {
   GtkWidget* label = gtk_accel_label_new(view.text.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
   GdkPixbuf* pixbuf = view.icon ? pixbuf_of(*view.icon) : nullptr;
-  if (!pixbuf) {
-    gtk_container_add(GTK_CONTAINER(item), label);
-    return item;
-  }
+  if (!pixbuf) return gtk_container_add(GTK_CONTAINER(item), label);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   int size = 16;
   GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, size, size, GDK_INTERP_BILINEAR);
@@ -83,7 +80,6 @@ GtkWidget* item_with_content(GtkWidget* item, const MenuItemView& view) {
   g_object_unref(scaled);
   gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(item), box);
-  return item;
 }
 
 GtkWidget* widget_of(const MenuItemView& view, GtkAccelGroup* accel, GtkWindow* window, WebKitWebView* web_view) {
@@ -97,7 +93,7 @@ GtkWidget* widget_of(const MenuItemView& view, GtkAccelGroup* accel, GtkWindow* 
   } else {
     item = gtk_menu_item_new();
   }
-  item_with_content(item, view);
+  add_content(item, view);
   gtk_widget_set_sensitive(item, view.enabled);
   if (view.kind == Kind::Submenu) {
     GtkWidget* submenu = gtk_menu_new();

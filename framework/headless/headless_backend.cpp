@@ -21,6 +21,12 @@ Monitor headless_monitor() {
   return Monitor{.name = "headless", .position = {0, 0}, .size = {1920, 1080}, .work_position = {0, 0},
                  .work_size = {1920, 1080}, .scale_factor = 1.0};
 }
+
+// As a toolkit does, a size below the minimum is raised to it.
+Size at_least(Size size, const std::optional<Size>& min) {
+  Size floor = min.value_or(Size{});
+  return {std::max(size.width, floor.width), std::max(size.height, floor.height)};
+}
 }  // namespace
 
 // The loop and the window records. Records are read under the mutex from any thread and changed on the
@@ -149,11 +155,7 @@ class HeadlessBackend::Window final : public NativeWindow {
     loop_.focus(label_, true);
   }
   void set_size(Size inner) override {
-    change([inner](WindowRecord& r) {
-      // As a toolkit does, a size below the minimum is raised to it.
-      Size min = r.min_inner_size.value_or(Size{});
-      r.inner_size = {std::max(inner.width, min.width), std::max(inner.height, min.height)};
-    });
+    change([inner](WindowRecord& r) { r.inner_size = at_least(inner, r.min_inner_size); });
     loop_.host->window_event(label_, WindowEvent{.kind = WindowEvent::Kind::Resized});
   }
   void center() override {
@@ -298,8 +300,7 @@ std::expected<std::unique_ptr<NativeWindow>, Error> HeadlessBackend::create_wind
   record.address = options.address.resolved();
   record.title = options.title;
   record.min_inner_size = options.min_inner_size;
-  Size min = options.min_inner_size.value_or(Size{});
-  record.inner_size = {std::max(options.inner_size.width, min.width), std::max(options.inner_size.height, min.height)};
+  record.inner_size = at_least(options.inner_size, options.min_inner_size);
   record.maximized = options.maximized;
   record.visible = options.visible;
   record.decorations = options.decorations;
