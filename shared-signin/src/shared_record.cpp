@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared-signin/src/clock.h"
+#include "shared-signin/src/json_string.h"
 #include "shared-signin/src/secure_wipe.h"
 
 namespace zv::signin {
@@ -39,34 +40,6 @@ bool texts_pass(std::string_view user_id, std::string_view refresh_token) noexce
   return !user_id.empty() && user_id.size() <= kUserIdMax && valid_user_id_chars(user_id) &&
          refresh_token.size() >= kRefreshTokenMin && refresh_token.size() <= kRefreshTokenMax &&
          valid_token_chars(refresh_token);
-}
-
-// Appends `text` as a JSON string. No permitted character needs an escape; the others are escaped by the
-// JSON rules, and '/' is written as it is.
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      default:
-        if (byte < 0x20) {
-          out.append("\\u00");
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0xF]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
 }
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -328,6 +301,7 @@ std::string SharedRecord::to_json() const {
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), updated_at_).ptr;
   const std::string_view stamp(digits.data(), static_cast<std::size_t>(end - digits.data()));
 
+  // Both texts passed their rules: no character of theirs needs an escape, so the size reserved is exact.
   std::string out;
   out.reserve(53 + user_id_.size() + refresh_token_.size() + stamp.size());
   out.append("{\"v\":1,\"user_id\":");
