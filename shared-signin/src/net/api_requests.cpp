@@ -90,9 +90,7 @@ std::expected<void, NetError> logout(HttpClient& client, std::string_view refres
   auto reply = post(client, logout_path, std::move(body));
   if (!reply) return std::unexpected(reply.error());
   // Decided by the status alone; the body is never read and goes with the reply.
-  const long status = reply->status();
-  if (status == 401 || status == 403) return std::unexpected(NetError::refused);
-  if (status < 200 || status > 299) return std::unexpected(NetError::unavailable);
+  if (const auto error = status_error(reply->status())) return std::unexpected(*error);
   return {};
 }
 

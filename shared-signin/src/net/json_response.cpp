@@ -8,9 +8,7 @@
 namespace zv::signin {
 
 std::expected<SecretJson, NetError> read_json_response(HttpReply reply) {
-  const long status = reply.status();
-  if (status == 401 || status == 403) return std::unexpected(NetError::refused);
-  if (status < 200 || status > 299) return std::unexpected(NetError::unavailable);
+  if (const auto error = status_error(reply.status())) return std::unexpected(*error);
 
   // Reading and parsing get the reply time-out afresh, counted from here.
   const auto deadline = std::chrono::steady_clock::now() + HttpReplyAccess::reply_timeout(reply);

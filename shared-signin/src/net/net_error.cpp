@@ -2,6 +2,12 @@
 
 namespace zv::signin {
 
+std::optional<NetError> status_error(long status) noexcept {
+  if (status == 401 || status == 403) return NetError::refused;
+  if (status < 200 || status > 299) return NetError::unavailable;
+  return std::nullopt;
+}
+
 std::string_view net_error_name(NetError error) noexcept {
   switch (error) {
     case NetError::refused:

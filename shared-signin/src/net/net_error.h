@@ -1,5 +1,6 @@
 #pragma once
 // Why a request to the sign-in API did not give its result. Callers map each kind to their own code texts.
+#include <optional>
 #include <string_view>
 
 namespace zv::signin {
@@ -13,6 +14,10 @@ enum class NetError {
   // A 2xx reply whose body was not read in time, is not JSON, or lacks a member the request needs.
   bad_reply,
 };
+
+// What a reply's status alone says: refused for 401 or 403, unavailable for any other status outside
+// 200..299, nothing for a 2xx.
+std::optional<NetError> status_error(long status) noexcept;
 
 // "refused", "unavailable" or "bad-reply"; for tests and diagnostics, never shown to a person.
 std::string_view net_error_name(NetError error) noexcept;
