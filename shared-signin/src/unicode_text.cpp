@@ -38,14 +38,13 @@ std::optional<Decoded> decode_one(std::string_view bytes) noexcept {
   return Decoded{cp, length};
 }
 
-
-// Length in bytes of the well-formed UTF-8 sequence that ends at `end`, or 0.
-std::size_t sequence_ending_at(std::string_view text, std::size_t end) noexcept {
-  for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
-    const auto decoded = decode_one(text.substr(end - length, length));
-    if (decoded && decoded->length == length) return length;
+// The well-formed UTF-8 sequence that ends the text, if any.
+std::optional<Decoded> decode_last(std::string_view text) noexcept {
+  for (std::size_t length = 1; length <= 4 && length <= text.size(); ++length) {
+    const auto decoded = decode_one(text.substr(text.size() - length));
+    if (decoded && decoded->length == length) return decoded;
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,12 +76,9 @@ std::string_view trim_white_space(std::string_view text) noexcept {
     if (!is_white_space(decoded->code_point)) break;
     text.remove_prefix(decoded->length);
   }
-  while (!text.empty()) {
-    const std::size_t length = sequence_ending_at(text, text.size());
-    if (length == 0) break;
-    const auto decoded = decode_one(text.substr(text.size() - length));
+  while (const auto decoded = decode_last(text)) {
     if (!is_white_space(decoded->code_point)) break;
-    text.remove_suffix(length);
+    text.remove_suffix(decoded->length);
   }
   return text;
 }
