@@ -45,10 +45,11 @@ Outcome adopt_with(SigninContext& context, std::string_view ticket) {
   return store_session(context, *session);
 }
 
-JobResult finish(const Outcome& outcome, std::string_view written, std::string_view failed) {
+// Writes the job's one log line: `done` on success, else `failed` followed by the code text.
+JobResult finish(const Outcome& outcome, std::string_view done, std::string_view failed) {
   if (outcome) {
-    signin_log(written);
-    return true;
+    signin_log(done);
+    return *outcome;
   }
   const std::string_view code = outcome.error().code_text();
   signin_log(std::string(failed) + std::string(code));
@@ -91,13 +92,7 @@ JobResult forget_shared_record_job(std::filesystem::path dir) {
     SigninContext context = make_signin_context(std::move(dir));
     return sign_out_everywhere(context);
   }();
-  if (!outcome) {
-    const std::string_view code = outcome.error().code_text();
-    signin_log(std::string(kForgetFailed) + std::string(code));
-    return std::unexpected(std::string(code));
-  }
-  signin_log(*outcome ? kForgetRemoved : kForgetNoRecord);
-  return *outcome;
+  return finish(outcome, outcome.value_or(false) ? kForgetRemoved : kForgetNoRecord, kForgetFailed);
 }
 
 }  // namespace zv::signin

@@ -19,7 +19,7 @@ signin::JobResult run_signin_job(SigninJob job, fw::runtime::Runtime& runtime) {
 
 signin::JobResult run_vault_job() {
   if (!signin::shared_signin_enabled()) return false;
-  return run_signin_job([](std::filesystem::path dir) { return signin::forget_shared_record_job(std::move(dir)); });
+  return run_signin_job(signin::forget_shared_record_job);
 }
 
 }  // namespace zv::shell
