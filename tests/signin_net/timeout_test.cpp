@@ -45,8 +45,20 @@ TEST_F(SigninApiTest, AServerThatNeverAnswersIsUnavailableAfterTheReplyDeadline)
   EXPECT_EQ(server.request_count(), 1u);
 }
 
-TEST_F(SigninApiTest, ABodyThatNeverEndsIsABadReplyAfterTheBodyDeadline) {
+// A body that never ends is a bad reply once its own 8 s have run out, counted from the head's arrival.
+struct StalledBodyCase {
+  const char* name;
+  std::chrono::milliseconds head_delay;
+  std::chrono::milliseconds at_least;
+  std::chrono::milliseconds below;
+};
+
+class StalledBody : public SigninApiTest, public ::testing::WithParamInterface<StalledBodyCase> {};
+
+TEST_P(StalledBody, IsABadReplyAfterTheBodyDeadline) {
+  const StalledBodyCase& c = GetParam();
   Reply stalled = Reply::json(200, ticket_body);
+  stalled.head_delay = c.head_delay;
   stalled.body_prefix = 5;
   stalled.body_never_finishes = true;
   server.on("POST", "/api/sso/ticket", stalled);
@@ -54,24 +66,16 @@ TEST_F(SigninApiTest, ABodyThatNeverEndsIsABadReplyAfterTheBodyDeadline) {
   const Timed result = timed_mint();
 
   EXPECT_EQ(result.outcome.error, NetError::bad_reply);
-  EXPECT_GE(result.took, 8000ms);
-  EXPECT_LT(result.took, 12000ms);
+  EXPECT_GE(result.took, c.at_least);
+  EXPECT_LT(result.took, c.below);
 }
 
-TEST_F(SigninApiTest, TheBodyDeadlineStartsAfreshWhenTheHeadArrives) {
-  // The head after 5 s, then a body that never ends: the body gets its own 8 s, so 13 s in all.
-  Reply late_and_stalled = Reply::json(200, ticket_body);
-  late_and_stalled.head_delay = 5000ms;
-  late_and_stalled.body_prefix = 5;
-  late_and_stalled.body_never_finishes = true;
-  server.on("POST", "/api/sso/ticket", late_and_stalled);
-
-  const Timed result = timed_mint();
-
-  EXPECT_EQ(result.outcome.error, NetError::bad_reply);
-  EXPECT_GE(result.took, 13000ms);
-  EXPECT_LT(result.took, 17000ms);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StalledBody,
+    ::testing::Values(StalledBodyCase{"head_at_once", 0ms, 8000ms, 12000ms},
+                      // The head after 5 s: the body gets its own 8 s afresh, so 13 s in all.
+                      StalledBodyCase{"head_after_5_s_deadline_starts_afresh", 5000ms, 13000ms, 17000ms}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SigninApiTest, ASlowReplyWithinBothDeadlinesSucceeds) {
   // 5 s to the head and 5 s more to the end of the body: 10 s in all, more than either deadline alone.
