@@ -19,8 +19,6 @@ namespace {
 
 using namespace zv;
 
-void set_env_to_one(const char* name) { ::setenv(name, "1", 1); }
-
 // An argument that is not valid UTF-8 is never a switch and never the start address.
 std::optional<std::string_view> first_argument(const std::vector<std::string>& arguments) {
   if (arguments.size() < 2) return std::nullopt;
@@ -36,10 +34,10 @@ int main(int argc, char** argv) {
 
   if (const auto action = shell::find_signin_switch(arguments)) std::exit(shell::run_signin_switch(*action));
 
+  // A variable that exists keeps its value, even an empty one.
   for (const char* name : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"})
-    if (!std::getenv(name)) set_env_to_one(name);
+    ::setenv(name, "1", /*overwrite=*/0);
 
-  shell::panel_address();
   std::string start_address = shell::start_address_for(first_argument(arguments));
   std::string title = shell::window_title_for_ui_language();
 

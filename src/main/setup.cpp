@@ -29,9 +29,8 @@ fw::WindowAddress main_window_address(const std::string& first_address) {
 std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app) {
   app.manage(UpdateSlot{});
 
-  const std::string first_address = inputs.start_address;
   // Settled before the registry is asked: an address that cannot open ends the process right here.
-  fw::WindowAddress address = main_window_address(first_address);
+  fw::WindowAddress address = main_window_address(inputs.start_address);
 
   const auto& config = app.context().config;
   const std::string boot_lang =

@@ -42,9 +42,8 @@ int sign_out() {
 
 std::optional<SigninSwitch> find_signin_switch(const std::vector<std::string>& arguments) {
   const auto present = [&](std::string_view name) { return std::ranges::find(arguments, name) != arguments.end(); };
-  const bool signout = present(kSignoutSwitch);
   if (present(kStateSwitch)) return SigninSwitch::State;
-  if (signout) return SigninSwitch::Signout;
+  if (present(kSignoutSwitch)) return SigninSwitch::Signout;
   return std::nullopt;
 }
 
