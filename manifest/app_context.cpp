@@ -34,21 +34,15 @@ T value_or_die(std::expected<T, std::string> result) {
 }  // namespace
 
 void app_context(const EmbeddedAssetTable& assets, ApplicationContext& out) {
-  ShellConfig config = shell_config();
-  auto own_assets = std::make_shared<const EmbeddedAssetTable>(assets);
-  AppPackageInfo package_info = value_or_die(app_package_info());
-  fw::acl::ManifestMap manifests = build_permission_manifests();
-  fw::acl::CommandAccessTable access_table = value_or_die(build_command_access_table(manifests));
-
   ApplicationContext context;
-  context.config = std::move(config);
-  context.assets = std::move(own_assets);
+  context.config = shell_config();
+  context.assets = std::make_shared<const EmbeddedAssetTable>(assets);
   context.default_window_icon = default_window_icon();
   context.app_icon = std::nullopt;
-  context.package_info = std::move(package_info);
+  context.package_info = value_or_die(app_package_info());
   context.pattern = fw::PagePattern::Direct;
-  context.manifests = std::move(manifests);
-  context.access_table = std::move(access_table);
+  context.manifests = build_permission_manifests();
+  context.access_table = value_or_die(build_command_access_table(context.manifests));
   context.global_scripts = {std::string(fw::global_api_script())};
   out = std::move(context);
 }
