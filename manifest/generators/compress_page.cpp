@@ -3,24 +3,23 @@
 #include <brotli/encode.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <vector>
+
+#include "generated_source.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: compress_page <page> <out.cpp>\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::vector<std::uint8_t> page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() && !in) {
+  const auto read = zv::generators::read_file(argv[1]);
+  if (!read) {
     std::cerr << "compress_page: cannot read " << argv[1] << "\n";
     return 1;
   }
+  const std::vector<std::uint8_t>& page = *read;
 
   std::vector<std::uint8_t> packed(BrotliEncoderMaxCompressedSize(page.size()) + 16);
   std::size_t packed_size = packed.size();
@@ -36,18 +35,12 @@ int main(int argc, char** argv) {
       << "#include \"manifest/embedded_assets.h\"\n\n"
       << "namespace zv::manifest {\n"
       << "namespace {\n"
-      << "constexpr std::uint8_t kCompressedStartPage[" << packed.size() << "] = {";
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(packed[i]) << ',';
-  }
-  out << "\n};\n"
+      << zv::generators::byte_array("kCompressedStartPage", packed)
       << "}  // namespace\n\n"
       << "std::span<const std::uint8_t> compressed_start_page() { return kCompressedStartPage; }\n\n"
       << "}  // namespace zv::manifest\n";
 
-  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-  file << out.str();
-  if (!file) {
+  if (!zv::generators::write_file(argv[2], out.str())) {
     std::cerr << "compress_page: cannot write " << argv[2] << "\n";
     return 1;
   }

@@ -3,12 +3,12 @@
 // very image that the icon file holds.
 //   extract_window_icon <icon.ico> <out.cpp>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "generated_source.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: extract_window_icon <icon.ico> <out.cpp>\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::vector<std::uint8_t> ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = zv::generators::read_file(argv[1]);
+  if (!read) return fail(std::string("cannot read ") + argv[1]);
+  const std::vector<std::uint8_t>& ico = *read;
   if (ico.size() < 6 || u16(ico, 0) != 0 || u16(ico, 2) != 1) return fail("not an icon file");
 
   std::size_t count = u16(ico, 4);
@@ -83,17 +84,11 @@ int main(int argc, char** argv) {
       << "#include \"manifest/window_icon.h\"\n\n"
       << "namespace zv::manifest {\n"
       << "namespace {\n"
-      << "constexpr std::uint8_t kWindowIconRgba[" << rgba.size() << "] = {";
-  for (std::size_t i = 0; i < rgba.size(); ++i) {
-    out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(rgba[i]) << ',';
-  }
-  out << "\n};\n"
+      << zv::generators::byte_array("kWindowIconRgba", rgba)
       << "}  // namespace\n\n"
       << "std::span<const std::uint8_t, kWindowIconBytes> window_icon_rgba() { return kWindowIconRgba; }\n\n"
       << "}  // namespace zv::manifest\n";
 
-  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-  file << out.str();
-  if (!file) return fail(std::string("cannot write ") + argv[2]);
+  if (!zv::generators::write_file(argv[2], out.str())) return fail(std::string("cannot write ") + argv[2]);
   return 0;
 }
