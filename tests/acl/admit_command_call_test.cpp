@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/acl/acl_refusal.h"
+#include "tests/acl/caller_pages.h"
 
 namespace zv::fw::acl {
 namespace {
@@ -25,11 +26,7 @@ ExecutionOrigin remote(const char* source) {
   return origin ? std::move(*origin) : ExecutionOrigin::local();
 }
 
-CallerOrigin page(const char* address) {
-  auto url = url::parse(address);
-  EXPECT_TRUE(url) << address;
-  return CallerOrigin::remote(url ? std::move(*url) : url::Url{});
-}
+using acl_test::page;
 
 std::optional<std::vector<std::size_t>> kept(const CommandAccessTable& table, std::string_view name,
                                              std::string_view window, std::string_view webview,

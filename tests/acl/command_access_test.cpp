@@ -9,6 +9,7 @@
 
 #include "framework/acl/acl_refusal.h"
 #include "manifest/permission_manifests.h"
+#include "tests/acl/caller_pages.h"
 #include "tests/acl/expected_permissions.h"
 
 namespace zv::manifest {
@@ -98,12 +99,7 @@ struct Call {
   const char* webview = "";
 };
 
-CallerOrigin caller_of(const char* page) {
-  if (page == local) return CallerOrigin::local();
-  auto url = url::parse(page);
-  EXPECT_TRUE(url) << page;
-  return CallerOrigin::remote(url ? std::move(*url) : url::Url{});
-}
+CallerOrigin caller_of(const char* page) { return page == local ? CallerOrigin::local() : acl_test::page(page); }
 
 std::vector<int> decide(const Call& call) {
   const auto admitted = fw::acl::admit_command_call(table(), call.name, call.window, call.webview, caller_of(call.page));

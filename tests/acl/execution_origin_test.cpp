@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/acl/caller_pages.h"
+
 namespace zv::fw::acl {
 namespace {
 
-CallerOrigin page(const char* address) {
-  auto url = url::parse(address);
-  EXPECT_TRUE(url) << address;
-  return CallerOrigin::remote(url ? std::move(*url) : url::Url{});
-}
+using acl_test::page;
 
 struct OriginCase {
   const char* pattern;
