@@ -54,7 +54,7 @@ json refused(const std::string& text) { return {{"ok", false}, {"v", text}}; }
 TEST(CommandBridge, TheMainWindowsPageGetsEachAnswerInTheOrderTheyAreDecided) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page(kCallEverything)));
+  run.serve_report_page(kCallEverything);
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
   const auto reports = run.reports(2, 60s);
   ASSERT_EQ(reports.size(), 2u) << run.log();
@@ -89,10 +89,8 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
   // The frame is another origin of the same server: the mock platform's other product host.
-  run.server().on("GET", "/app/velto",
-                  test::Reply::text(200, "text/html",
-                                    report_page("document.body.insertAdjacentHTML('beforeend', "
-                                                "'<iframe src=\"https://play.zelvi.localhost/frame\"></iframe>');")));
+  run.serve_report_page("document.body.insertAdjacentHTML('beforeend', "
+                        "'<iframe src=\"https://play.zelvi.localhost/frame\"></iframe>');");
   run.server().on("GET", "/frame", test::Reply::text(200, "text/html", R"(<!doctype html><script>
 (async () => {
   const out = {kind: 'frame', hasInterface: typeof window.__ZV_FW__, hasInternals: typeof window.__ZV_FW_INTERNALS__};

@@ -63,7 +63,7 @@ std::vector<std::map<std::string, std::string>> environments_of_children(pid_t p
 TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
+  run.serve_report_page();
   run.set_installer_language("1065");
   const std::string start = run.app_url("/app/velto?standalone=1&from=e2e");
   ASSERT_TRUE(run.start({start}));
@@ -103,7 +103,7 @@ TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
 TEST(MainWindow, RenderingDefaultsReachTheWebProcessesAndAGivenValueIsKept) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
+  run.serve_report_page();
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}, {"WEBKIT_DISABLE_DMABUF_RENDERER=0"}));
   ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
 
@@ -123,7 +123,7 @@ TEST(MainWindow, RenderingDefaultsReachTheWebProcessesAndAGivenValueIsKept) {
 TEST(MainWindow, TitleIsPersianUnderAPersianInterface) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.server().on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page()));
+  run.serve_report_page();
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}, {"LANG=fa_IR.UTF-8"}));
   ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
   const auto window = run.x().wait_for_window("ولتو", 20s);
@@ -148,11 +148,8 @@ TEST(MainWindow, AStartArgumentOnAnotherHostGivesThePanelAddress) {
 TEST(MainWindow, ADoublePressOnADragRegionTogglesMaximizedAndASinglePressMovesNothing) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.server().on("GET", "/app/velto",
-                  test::Reply::text(200, "text/html",
-                                    report_page("document.body.insertAdjacentHTML('afterbegin', '<div "
-                                                "data-zv-drag-region style=\"position:fixed;left:0;top:0;"
-                                                "width:100%;height:120px;background:#345\"></div>');")));
+  run.serve_report_page("document.body.insertAdjacentHTML('afterbegin', '<div data-zv-drag-region "
+                        "style=\"position:fixed;left:0;top:0;width:100%;height:120px;background:#345\"></div>');");
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
   ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
   const auto window = run.x().wait_for_window("Velto", 20s);

@@ -47,6 +47,10 @@ std::string ShellRun::app_url(std::string_view path) const {
   return "https://app.zelvi.localhost" + std::string(path);
 }
 
+void ShellRun::serve_report_page(std::string_view script) {
+  server_.on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page(script)));
+}
+
 void ShellRun::set_installer_language(const std::string& data) {
   std::ofstream(root_ + "/keys/HKCU_Software_zelvi_Zelvi-velto")
       << "\r\nHKEY_CURRENT_USER\\Software\\zelvi\\Zelvi-velto\r\n    Installer Language    REG_SZ    "

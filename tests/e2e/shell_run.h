@@ -27,6 +27,8 @@ class ShellRun {
   // "https://app.zelvi.localhost" + path: the mock platform serves the default https port, as the
   // platform does, since the access table's remote patterns admit only that port.
   std::string app_url(std::string_view path) const;
+  // Serves report_page(script) as the panel's page, "/app/velto".
+  void serve_report_page(std::string_view script = "");
 
   // What `reg query` answers for the shell's installer-language key.
   void set_installer_language(const std::string& data);

@@ -22,6 +22,9 @@ class RegProbe : public ::testing::Test {
 
 const BootLanguageSource kShell{"Zelvi-velto", std::nullopt, "io.zelvi.desktop.velto"};
 constexpr const char* kKey = "HKCU\\Software\\zelvi\\Zelvi-velto";
+// With a publisher, its key is asked first and the identifier's second component after it.
+const BootLanguageSource kWithPublisher{"Zelvi-velto", "Acme", "io.zelvi.desktop.velto"};
+constexpr const char* kPublisherKey = "HKCU\\Software\\Acme\\Zelvi-velto";
 
 TEST_F(RegProbe, MapsTheInstallerLanguageByPrimaryLanguage) {
   const std::pair<const char*, const char*> cases[] = {
@@ -35,22 +38,20 @@ TEST_F(RegProbe, MapsTheInstallerLanguageByPrimaryLanguage) {
 }
 
 TEST_F(RegProbe, ADecimalOfAnotherLanguageEndsTheProbe) {
-  const BootLanguageSource with_publisher{"Zelvi-velto", "Acme", "io.zelvi.desktop.velto"};
-  store("HKCU\\Software\\Acme\\Zelvi-velto", "REG_SZ", "1031");
+  store(kPublisherKey, "REG_SZ", "1031");
   store(kKey, "REG_SZ", "1065");
-  EXPECT_EQ(probe_boot_language(with_publisher), "");
+  EXPECT_EQ(probe_boot_language(kWithPublisher), "");
   EXPECT_EQ(calls().size(), 1u);
 }
 
 TEST_F(RegProbe, AHexadecimalValueOrAMissingKeyTriesTheNextCandidate) {
-  const BootLanguageSource with_publisher{"Zelvi-velto", "Acme", "io.zelvi.desktop.velto"};
-  store("HKCU\\Software\\Acme\\Zelvi-velto", "REG_DWORD", "0x429");
+  store(kPublisherKey, "REG_DWORD", "0x429");
   store(kKey, "REG_SZ", "1025");
-  EXPECT_EQ(probe_boot_language(with_publisher), "ar");
+  EXPECT_EQ(probe_boot_language(kWithPublisher), "ar");
   EXPECT_EQ(calls().size(), 2u);
 
   reg_.forget_all_keys();
-  EXPECT_EQ(probe_boot_language(with_publisher), "");
+  EXPECT_EQ(probe_boot_language(kWithPublisher), "");
   EXPECT_EQ(probe_boot_language(kShell), "");
 }
 
