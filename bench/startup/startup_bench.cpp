@@ -3,7 +3,6 @@
 // event (the page reports it to the server), and the peak resident memory of the process and its web
 // processes at that moment. Prints the medians and their ratios.
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>

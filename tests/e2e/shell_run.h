@@ -5,8 +5,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
