@@ -122,14 +122,10 @@ TEST(AdmittedFrameworkCommands, EachIsAnsweredByItsModule) {
   run.context.config.identifier = "io.zelvi.desktop.velto";
   run.context.config.version = "1.0.0";
   run.context.access_table = std::move(*table);
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o = test::window_named("main");
-    o.title = "Velto";
-    o.inner_size = {1280, 800};
-    o.address = WindowAddress::external("https://app.zelvi.example/app/velto");
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main",
+                                     .address = WindowAddress::external("https://app.zelvi.example/app/velto"),
+                                     .title = "Velto",
+                                     .inner_size = {1280, 800}}}));
   std::vector<InvokeResult> answers;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     for (const auto& c : all) answers.push_back(test::wait(b.invoke("main", c.name, c.args)));

@@ -95,11 +95,7 @@ TEST(AppLifecycle, TheAppEndsWhenItsLastWindowCloses) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
     std::size_t open_after_first = 0;
-    run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-      if (auto w = app.create_window(window_named("one")); !w) return std::unexpected(w.error());
-      if (auto w = app.create_window(window_named("two")); !w) return std::unexpected(w.error());
-      return {};
-    });
+    run.builder.setup(test::opening({window_named("one"), window_named("two")}));
     int code = run.run([&](AppHandle app, headless::HeadlessBackend& b) {
       c.close_all(app, b);
       open_after_first = app.windows().size();

@@ -30,16 +30,11 @@ test::HeadlessRun bridge_run(std::vector<std::string>& handled, std::vector<std:
     call.responder.resolve("handled");
     return true;
   });
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    for (auto [label, address] : {std::pair{"main", "https://app.example/app/velto"},
-                                  std::pair{"zelvi-game", "https://app.example/app/game"},
-                                  std::pair{"zelvi-battle-7", ""}}) {
-      WindowOptions o = test::window_named(label);
-      o.address = *address ? WindowAddress::external(address) : WindowAddress::app("index.html");
-      if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    }
-    return {};
-  });
+  run.builder.setup(test::opening({
+      {.label = "main", .address = WindowAddress::external("https://app.example/app/velto")},
+      {.label = "zelvi-game", .address = WindowAddress::external("https://app.example/app/game")},
+      {.label = "zelvi-battle-7", .address = WindowAddress::app("index.html")},
+  }));
   return run;
 }
 

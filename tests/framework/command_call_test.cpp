@@ -19,12 +19,8 @@ test::HeadlessRun with_main_window() {
   test::HeadlessRun run;
   run.context.access_table =
       test::table_admitting({"zelvi_app_ready", "sulo_devtools", "zelvi_signin_mint", "zelvi_update_begin"});
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions options = test::window_named("main");
-    options.address = WindowAddress::external("https://app.example/start");
-    if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(
+      test::opening({{.label = "main", .address = WindowAddress::external("https://app.example/start")}}));
   return run;
 }
 

@@ -2,7 +2,6 @@
 // Runs an application on the GTK backend under the display that with-xvfb.sh provides: the test's
 // thread is the main thread; `drive` runs on a thread of its own. A watchdog ends a run that would
 // otherwise never stop.
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -14,6 +13,7 @@
 
 #include "framework/app.h"
 #include "framework/gtk/gtk_backend.h"
+#include "tests/framework/driven_run.h"
 
 namespace zv::fw::test {
 
@@ -61,7 +61,7 @@ struct GtkRun {
   }
 
   // Builds, runs the loop on this thread with `drive` on another, and returns run()'s exit code (-1 when
-  // the build failed, 99 when the watchdog ended the run).
+  // the build failed, watchdog_code when the watchdog ended the run).
   int run(std::function<void(AppHandle)> drive, std::chrono::seconds limit = std::chrono::seconds(60)) {
     auto built = builder.build(std::move(context), gtk::make_backend());
     if (!built) {
@@ -69,22 +69,7 @@ struct GtkRun {
       return -1;
     }
     app.emplace(std::move(*built));
-    AppHandle handle = app->handle();
-    std::atomic<bool> finished{false};
-    std::thread driver([&] {
-      (void)handle.call_on_main([] {});
-      if (drive) drive(handle);
-    });
-    std::thread watchdog([&] {
-      auto until = std::chrono::steady_clock::now() + limit;
-      while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (!finished) handle.exit(99);
-    });
-    int code = app->run();
-    finished = true;
-    driver.join();
-    watchdog.join();
-    return code;
+    return run_driven(*app, drive, limit);
   }
   std::string build_error;
 };

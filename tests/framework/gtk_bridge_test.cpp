@@ -158,16 +158,10 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);
   json report, other_report;
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    for (const char* label : {"main", "other"}) {
-      WindowOptions o;
-      o.label = label;
-      o.title = "Test title";
-      o.address = WindowAddress::app("bridge.html");
-      if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    }
-    return {};
-  });
+  run.builder.setup(test::opening({
+      {.label = "main", .address = WindowAddress::app("bridge.html"), .title = "Test title"},
+      {.label = "other", .address = WindowAddress::app("bridge.html"), .title = "Test title"},
+  }));
   int code = run.run([&](AppHandle app) {
     report = wait_for_report(*app.get_window("main"));
     other_report = wait_for_report(*app.get_window("other"));
@@ -205,13 +199,7 @@ TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);
   std::string no_key, wrong_key, not_text, page_world;
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.address = WindowAddress::app("bridge.html");
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("bridge.html")}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     wait_for_report(w);
@@ -244,14 +232,9 @@ TEST(GtkBridge, ARemotePageIsCheckedAgainstTheRemoteOriginsOfTheTable) {
   run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
   json admitted, refused;
   std::string admitted_address;
-  run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.title = "Test title";
-    o.address = WindowAddress::external(server.url("127.0.0.1") + "/remote.html");
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main",
+                                     .address = WindowAddress::external(server.url("127.0.0.1") + "/remote.html"),
+                                     .title = "Test title"}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     admitted = wait_for_report(w);
@@ -297,13 +280,7 @@ window.addEventListener('load', function () {
   auto run = bridge_run(echoes, {"https://127.0.0.1:" + std::to_string(server.port())});
   run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
   std::string by_page, by_framework, address_by_page, address_by_framework;
-  run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.address = WindowAddress::external(start);
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::external(start)}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     auto answer = [&](std::string tag) {
@@ -346,13 +323,7 @@ TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoubl
   GtkRun run({{"/drag.html", drag_page}});
   // As in the application's table: the toggle is admitted, the drag is not.
   run.context.access_table = test::table_admitting({"plugin:window|internal_toggle_maximize"}, {}, {"main"});
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.address = WindowAddress::app("drag.html");
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("drag.html")}}));
   std::vector<std::string> reports;
   std::vector<bool> maximized;
   int code = run.run([&](AppHandle app) {
@@ -388,15 +359,10 @@ TEST(GtkTrust, TrustedCertificatesHoldForTheirHostsOnly) {
   GtkRun run;
   run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"localhost"}});
   std::string trusted, untrusted;
-  run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
-    for (auto [label, host] : {std::pair{"trusted", "localhost"}, std::pair{"untrusted", "127.0.0.1"}}) {
-      WindowOptions o;
-      o.label = label;
-      o.address = WindowAddress::external(server.url(host) + "/page.html");
-      if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    }
-    return {};
-  });
+  run.builder.setup(test::opening({
+      {.label = "trusted", .address = WindowAddress::external(server.url("localhost") + "/page.html")},
+      {.label = "untrusted", .address = WindowAddress::external(server.url("127.0.0.1") + "/page.html")},
+  }));
   int code = run.run([&](AppHandle app) {
     trusted = test::wait_for_title(*app.get_window("trusted"));
     // The untrusted page never loads; by the time the trusted one has, its load has long failed.

@@ -118,15 +118,8 @@ TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
   run.context.config.global_page_interface = true;
   run.context.global_scripts = {std::string(global_api_script())};
   run.context.access_table = test::table_admitting(admitted(), {}, {"main"});
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.title = "Menu test";
-    o.inner_size = {640, 400};
-    o.address = WindowAddress::app("menu.html");
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening(
+      {{.label = "main", .address = WindowAddress::app("menu.html"), .title = "Menu test", .inner_size = {640, 400}}}));
   std::string ready, report;
   std::optional<gboolean> shortcut_taken;
   Shown seen;
@@ -203,14 +196,8 @@ TEST(GtkMenu, TheWebViewModuleReportsTheWebViewBelowTheWindowsMenuBar) {
       {"plugin:menu|new", "plugin:menu|set_as_window_menu", "plugin:webview|webview_position",
        "plugin:webview|webview_size", "plugin:window|inner_size"},
       {}, {"main"});
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.inner_size = {640, 400};
-    o.address = WindowAddress::app("geometry.html");
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(
+      test::opening({{.label = "main", .address = WindowAddress::app("geometry.html"), .inner_size = {640, 400}}}));
   std::string ready, report;
   // The allocations of the menu bar and the web view once GTK has laid them out (before that the bar
   // has the 1-pixel height of a widget never allocated).

@@ -25,16 +25,11 @@ TEST(GtkWindow, InitScriptsRunInTheTopFrameBeforeThePagesOwnAndTheMinimumSizeHol
   GtkRun run({{"/order.html", order_page}});
   std::string title, address;
   Size shrunk{};
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.address = WindowAddress::app("order.html");
-    o.inner_size = {900, 700};
-    o.min_inner_size = Size{480, 360};
-    o.initialization_scripts = {"window.__initRan = true;"};
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main",
+                                     .address = WindowAddress::app("order.html"),
+                                     .inner_size = {900, 700},
+                                     .min_inner_size = Size{480, 360},
+                                     .initialization_scripts = {"window.__initRan = true;"}}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     title = test::wait_for_title(w);
@@ -54,16 +49,11 @@ TEST(GtkWindow, AMaximizedWindowRestoresToItsInnerSize) {
   GtkRun run({{"/index.html", "<!doctype html><title>blank</title>"}});
   bool maximized_at_start = false, maximized_after = true;
   Size while_maximized{}, restored{};
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    o.title = "Velto";
-    o.inner_size = {800, 500};
-    o.min_inner_size = Size{480, 360};
-    o.maximized = true;
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({{.label = "main",
+                                     .title = "Velto",
+                                     .inner_size = {800, 500},
+                                     .min_inner_size = Size{480, 360},
+                                     .maximized = true}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     maximized_at_start = poll([&] { return w.is_maximized().value_or(false); }, [](bool m) { return m; });
@@ -156,12 +146,7 @@ Promise.all(['/data.json', '/missing.html', '/index.html'].map(p =>
 TEST(GtkWindow, TheLocalSchemeServesTheEmbeddedPagesAndAnswers404ForOtherKeys) {
   GtkRun run({{"/index.html", fetch_page}, {"/data.json", R"({"a":1})"}});
   std::string title;
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({test::window_named("main")}));
   int code = run.run([&](AppHandle app) {
     title = test::wait_for_title(*app.get_window("main"));
     app.exit(0);
@@ -196,12 +181,7 @@ TEST(GtkWindow, TheLocalSchemeServesNoOtherHostAndNothingOutsideTheTable) {
       {"zv-app://localhost/a\\b.html", ""},
   };
   std::vector<std::string> titles;
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({test::window_named("main")}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     test::wait_for_title(w);
@@ -230,12 +210,7 @@ TEST(GtkWindow, TheLocalSchemeServesNoOtherHostAndNothingOutsideTheTable) {
 TEST(GtkWindow, TheWindowCarriesTheDefaultIconAndTheAppEndsWhenTheUserClosesItsLastWindow) {
   GtkRun run({{"/index.html", "<!doctype html><title>blank</title>"}});
   int icon_width = 0;
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({test::window_named("main")}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     icon_width = test::on_web_view(w, [](WebKitWebView* view) {
@@ -259,12 +234,7 @@ TEST(GtkWindow, NavigateEvalAndClearBrowsingData) {
   std::string after_navigate, after_eval;
   std::expected<void, Error> cleared = std::unexpected(Error("not run"));
   std::expected<void, Error> cleared_on_main = std::unexpected(Error("not run"));
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    WindowOptions o;
-    o.label = "main";
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    return {};
-  });
+  run.builder.setup(test::opening({test::window_named("main")}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     test::wait_for_title(w);

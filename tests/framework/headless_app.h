@@ -1,18 +1,16 @@
 #pragma once
 // Runs an application on the headless backend: the test's thread is the main thread; `drive` runs on a
 // thread of its own while the loop runs. A watchdog ends a run that would otherwise never stop.
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "framework/app.h"
 #include "framework/headless/headless_backend.h"
+#include "tests/framework/driven_run.h"
 #include "tests/framework/test_tables.h"
 
 namespace zv::fw::test {
@@ -24,8 +22,6 @@ inline Context test_context() {
   context.default_window_icon = Icon{.width = 1, .height = 1, .rgba = {1, 2, 3, 4}};
   return context;
 }
-
-inline constexpr int watchdog_code = 99;
 
 struct HeadlessRun {
   Builder builder;
@@ -41,23 +37,9 @@ struct HeadlessRun {
     auto built = builder.build(std::move(context), std::move(owned));
     if (!built) return -1;
     app.emplace(std::move(*built));
-    AppHandle handle = app->handle();
-    std::atomic<bool> finished{false};
-    std::thread driver([&] {
-      // Once the loop serves a call, setup has run.
-      (void)handle.call_on_main([] {});
+    return run_driven(*app, [&](AppHandle handle) {
       if (drive) drive(handle, *backend);
-    });
-    std::thread watchdog([&] {
-      auto until = std::chrono::steady_clock::now() + limit;
-      while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (!finished) handle.exit(watchdog_code);
-    });
-    int code = app->run();
-    finished = true;
-    driver.join();
-    watchdog.join();
-    return code;
+    }, limit);
   }
 };
 
@@ -71,11 +53,5 @@ inline InvokeResult wait(std::future<InvokeResult>&& answer) { return wait(answe
 
 // A rejection with `text`, to compare answers with.
 inline InvokeResult rejected(std::string text) { return std::unexpected(std::move(text)); }
-
-inline WindowOptions window_named(std::string label) {
-  WindowOptions options;
-  options.label = std::move(label);
-  return options;
-}
 
 }  // namespace zv::fw::test

@@ -36,12 +36,7 @@ std::vector<std::string> menu_commands() {
 test::HeadlessRun menu_run() {
   test::HeadlessRun run;
   run.context.access_table = test::table_admitting(menu_commands(), {}, {"main", "second"});
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    for (const char* label : {"main", "second"}) {
-      if (auto w = app.create_window(test::window_named(label)); !w) return std::unexpected(w.error());
-    }
-    return {};
-  });
+  run.builder.setup(test::opening({test::window_named("main"), test::window_named("second")}));
   return run;
 }
 

@@ -76,14 +76,8 @@ test::HeadlessRun module_run() {
        "plugin:path|resolve_directory"},
       {}, {"main", "second"});
   run.context.config.product_name = "Zelvi-velto";
-  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
-    for (const char* label : {"main", "second"}) {
-      WindowOptions o = test::window_named(label);
-      o.inner_size = {1280, 800};
-      if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
-    }
-    return {};
-  });
+  run.builder.setup(
+      test::opening({{.label = "main", .inner_size = {1280, 800}}, {.label = "second", .inner_size = {1280, 800}}}));
   return run;
 }
 
