@@ -15,10 +15,16 @@ struct Connection {
   std::string label;
 };
 
-// The answer's JSON text: {"ok": true, "v": value} or {"ok": false, "v": "error text"}.
-std::string answer_text(const InvokeResult& result) {
-  nlohmann::json answer = result ? nlohmann::json{{"ok", true}, {"v", *result}}
-                                 : nlohmann::json{{"ok", false}, {"v", result.error()}};
+// The answer's JSON text: {"ok": true, "v": value} or {"ok": false, "v": "error text"}. The value moves in
+// (a JSON initializer list would copy it).
+std::string answer_text(InvokeResult result) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["ok"] = result.has_value();
+  if (result) {
+    answer["v"] = std::move(*result);
+  } else {
+    answer["v"] = std::move(result.error());
+  }
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -73,7 +79,7 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   std::thread::id main_thread = self.main_thread_;
   Responder responder([reply, context, main_thread](InvokeResult result) {
-    PendingReply pending{reply, context, answer_text(result)};
+    PendingReply pending{reply, context, answer_text(std::move(result))};
     if (std::this_thread::get_id() == main_thread) return pending.deliver();
     // From another thread the reply goes back to the page on the main thread.
     g_idle_add_full(

@@ -8,9 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
 namespace zv::fw::runtime {
 
