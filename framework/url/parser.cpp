@@ -137,6 +137,22 @@ class Parser {
     url_.path = base_->path;
     url_.opaque_path = base_->opaque_path;
   }
+  void start_query() {
+    url_.query.emplace();
+    state_ = State::Query;
+  }
+  void start_fragment() {
+    url_.fragment.emplace();
+    state_ = State::Fragment;
+  }
+  // Parses the buffer as the URL's host and empties it; false when it is not a host.
+  bool take_host_from_buffer() {
+    auto host = parse_host(buffer_, !special());
+    if (!host) return false;
+    url_.host = std::move(host);
+    buffer_.clear();
+    return true;
+  }
 
   std::string_view input_;
   const Url* base_;
@@ -210,8 +226,7 @@ bool Parser::run() {
           url_.scheme = base_->scheme;
           set_path_from_base();
           url_.query = base_->query;
-          url_.fragment.emplace();
-          state_ = State::Fragment;
+          start_fragment();
         } else if (base_->scheme != "file") {
           state_ = State::Relative;
           --pointer_;
@@ -249,11 +264,9 @@ bool Parser::run() {
           set_path_from_base();
           url_.query = base_->query;
           if (c == '?') {
-            url_.query.emplace();
-            state_ = State::Query;
+            start_query();
           } else if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::Fragment;
+            start_fragment();
           } else if (c != kEof) {
             url_.query.reset();
             shorten_path(url_);
@@ -322,19 +335,13 @@ bool Parser::run() {
         } else if (c == ':' && !inside_brackets_) {
           if (buffer_.empty()) return false;
           if (override_ == State::Hostname) return false;
-          auto host = parse_host(buffer_, !special());
-          if (!host) return false;
-          url_.host = std::move(host);
-          buffer_.clear();
+          if (!take_host_from_buffer()) return false;
           state_ = State::Port;
         } else if (is_end_of_segment(c) || c == '?' || c == '#') {
           --pointer_;
           if (special() && buffer_.empty()) return false;
           if (override_ && buffer_.empty() && (url_.has_credentials() || url_.port)) return false;
-          auto host = parse_host(buffer_, !special());
-          if (!host) return false;
-          url_.host = std::move(host);
-          buffer_.clear();
+          if (!take_host_from_buffer()) return false;
           state_ = State::PathStart;
           if (override_) return true;
         } else {
@@ -385,11 +392,9 @@ bool Parser::run() {
           set_path_from_base();
           url_.query = base_->query;
           if (c == '?') {
-            url_.query.emplace();
-            state_ = State::Query;
+            start_query();
           } else if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::Fragment;
+            start_fragment();
           } else if (c != kEof) {
             url_.query.reset();
             if (!starts_with_windows_drive_letter(rest())) {
@@ -451,11 +456,9 @@ bool Parser::run() {
           state_ = State::Path;
           if (c != '/' && c != '\\') --pointer_;
         } else if (!override_ && c == '?') {
-          url_.query.emplace();
-          state_ = State::Query;
+          start_query();
         } else if (!override_ && c == '#') {
-          url_.fragment.emplace();
-          state_ = State::Fragment;
+          start_fragment();
         } else if (c != kEof) {
           state_ = State::Path;
           if (c != '/') --pointer_;
@@ -478,11 +481,9 @@ bool Parser::run() {
           }
           buffer_.clear();
           if (c == '?') {
-            url_.query.emplace();
-            state_ = State::Query;
+            start_query();
           } else if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::Fragment;
+            start_fragment();
           }
         } else {
           append_percent_encoded(buffer_, take_run(run_end(override_ ? "/" : "/?#")), EncodeSet::Path);
@@ -500,11 +501,9 @@ bool Parser::run() {
           // and fragment are gone.
           while (!path.empty() && path.back() == ' ') path.pop_back();
           if (c == '?') {
-            url_.query.emplace();
-            state_ = State::Query;
+            start_query();
           } else {
-            url_.fragment.emplace();
-            state_ = State::Fragment;
+            start_fragment();
           }
         } else if (c != kEof) {
           append_percent_encoded(path, take_run(std::min(input_.find_first_of("?#", here()), input_.size())),
@@ -518,10 +517,7 @@ bool Parser::run() {
           if (!url_.query) url_.query.emplace();
           append_percent_encoded(*url_.query, buffer_, special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
           buffer_.clear();
-          if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::Fragment;
-          }
+          if (c == '#') start_fragment();
         } else {
           buffer_ += take_run(override_ ? input_.size() : std::min(input_.find('#', here()), input_.size()));
         }
