@@ -56,8 +56,6 @@ int hex_value(char c) {
 
 }  // namespace
 
-bool in_encode_set(unsigned char c, EncodeSet set) { return c >= 0x80 || table(set)[c]; }
-
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set, bool space_as_plus) {
   const AsciiSet& ascii = table(set);
   for (char ch : text) {

@@ -7,9 +7,6 @@
 
 namespace zv::url {
 
-// Whether the byte `c` (ASCII) is in `set`; every non-ASCII byte is in every set.
-bool in_encode_set(unsigned char c, EncodeSet set);
-
 // Appends `text`, valid UTF-8, to `out` with every byte of `set` written as %XX.
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set, bool space_as_plus = false);
 

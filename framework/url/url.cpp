@@ -17,8 +17,6 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool Url::is_special() const { return is_special_scheme(scheme); }
 
-bool Url::cannot_have_credentials_or_port() const { return !host || host->empty() || scheme == "file"; }
-
 std::string Url::href(bool exclude_fragment) const {
   std::string out;
   out.reserve(scheme.size() + username.size() + password.size() + (host ? host->size() : 0) + 16 +

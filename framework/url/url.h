@@ -64,7 +64,6 @@ struct Url {
   bool is_special() const;
   bool has_opaque_path() const { return opaque_path.has_value(); }
   bool has_credentials() const { return !username.empty() || !password.empty(); }
-  bool cannot_have_credentials_or_port() const;
 
   // The URL serializer.
   std::string href(bool exclude_fragment = false) const;
