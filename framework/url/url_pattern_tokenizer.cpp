@@ -1,5 +1,7 @@
 #include "framework/url/url_pattern_tokenizer.h"
 
+#include "framework/url/utf8.h"
+
 namespace zv::url::pattern {
 namespace {
 
@@ -109,7 +111,7 @@ class Tokenizer {
     return true;
   }
 
-  void get_next_code_point() { code_point_ = decode_code_point(input_, next_index_); }
+  void get_next_code_point() { code_point_ = utf8::decode(input_, next_index_); }
 
   void seek_and_get_next_code_point(std::size_t index) {
     next_index_ = index;
@@ -148,42 +150,6 @@ class Tokenizer {
 };
 
 }  // namespace
-
-char32_t decode_code_point(std::string_view text, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  }
-  if (length == 0 || pos + length > text.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    value = (value << 6) | (byte(pos + i) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFD;
-  }
-  pos += length;
-  return value;
-}
 
 std::expected<std::vector<Token>, std::string> tokenize(std::string_view input, TokenizePolicy policy) {
   return Tokenizer(input, policy).run();

@@ -38,8 +38,4 @@ std::expected<std::vector<Token>, std::string> tokenize(std::string_view input, 
 // The ECMAScript IdentifierStart (first) or IdentifierPart (later) code points, which a group name may use.
 bool is_valid_name_code_point(char32_t code_point, bool first);
 
-// Decodes the UTF-8 code point at `pos` and moves `pos` past it; a byte that starts no valid sequence
-// counts as U+FFFD and moves `pos` by one.
-char32_t decode_code_point(std::string_view text, std::size_t& pos);
-
 }  // namespace zv::url::pattern
