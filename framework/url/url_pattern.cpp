@@ -103,6 +103,16 @@ std::string_view serialize_path(const Url& url, std::array<char, N>& buffer, std
   return {out, length};
 }
 
+// The URL text resolved against `base` when given; nullopt when either does not parse.
+std::optional<Url> parse_with_base(std::string_view input, std::optional<std::string_view> base) {
+  std::optional<Url> base_url;
+  if (base) {
+    base_url = parse(*base);
+    if (!base_url) return std::nullopt;
+  }
+  return parse(input, base_url ? &*base_url : nullptr);
+}
+
 std::string_view port_text(const Url& url, std::array<char, 8>& buffer) {
   if (!url.port) return {};
   auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), *url.port);
@@ -196,12 +206,7 @@ bool UrlPattern::test(const Url& url) const noexcept {
 }
 
 bool UrlPattern::test(std::string_view input, std::optional<std::string_view> base) const {
-  std::optional<Url> base_url;
-  if (base) {
-    base_url = parse(*base);
-    if (!base_url) return false;
-  }
-  auto url = parse(input, base_url ? &*base_url : nullptr);
+  auto url = parse_with_base(input, base);
   return url && test(*url);
 }
 
@@ -222,12 +227,7 @@ std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
 }
 
 std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input, std::optional<std::string_view> base) const {
-  std::optional<Url> base_url;
-  if (base) {
-    base_url = parse(*base);
-    if (!base_url) return std::nullopt;
-  }
-  auto url = parse(input, base_url ? &*base_url : nullptr);
+  auto url = parse_with_base(input, base);
   if (!url) return std::nullopt;
   return exec(*url);
 }

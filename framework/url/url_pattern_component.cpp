@@ -58,6 +58,12 @@ bool equal_text(std::string_view a, std::string_view b, bool ignore_case) {
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// "*" alone: no modifier, prefix or suffix.
+bool is_bare_full_wildcard(const Part& part) {
+  return part.type == PartType::FullWildcard && part.modifier == Modifier::None && part.prefix.empty() &&
+         part.suffix.empty();
+}
+
 // Backtracking matcher over a part list without custom regexp groups. Each part corresponds to one
 // piece of the standard's expression; the alternatives of each piece are tried in that expression's
 // order (":name" is the lazy "[^<delimiter>]+?", "*" the greedy ".*", modifiers are greedy), including
@@ -240,11 +246,7 @@ class DirectMatcher {
 
   bool literal_at(std::size_t pos, std::string_view text) const {
     if (pos > in_.size() || in_.size() - pos < text.size()) return false;
-    if (!ignore_case_) return in_.compare(pos, text.size(), text) == 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      if (ascii_lower(in_[pos + k]) != ascii_lower(text[k])) return false;
-    }
-    return true;
+    return equal_text(in_.substr(pos, text.size()), text, ignore_case_);
   }
 
   bool line_terminator_at(std::size_t pos) const {
@@ -352,14 +354,12 @@ std::expected<Component, std::string> Component::compile(std::string_view input,
     }
   }
 
-  const PartList& list = *parts;
-  component.matches_everything_ = list.size() == 1 && list[0].type == PartType::FullWildcard &&
-                                  list[0].modifier == Modifier::None && list[0].prefix.empty() &&
-                                  list[0].suffix.empty();
   component.parts_ = std::move(*parts);
-  component.fixed_tail_.assign(component.parts_.size() + 1, 0);
-  for (std::size_t i = component.parts_.size(); i-- > 0;) {
-    const Part& part = component.parts_[i];
+  const PartList& list = component.parts_;
+  component.matches_everything_ = list.size() == 1 && is_bare_full_wildcard(list[0]);
+  component.fixed_tail_.assign(list.size() + 1, 0);
+  for (std::size_t i = list.size(); i-- > 0;) {
+    const Part& part = list[i];
     const bool plain = part.type == PartType::FixedText && part.modifier == Modifier::None;
     const std::size_t rest = component.fixed_tail_[i + 1];
     component.fixed_tail_[i] =
@@ -367,17 +367,15 @@ std::expected<Component, std::string> Component::compile(std::string_view input,
   }
   // The shapes the command access table uses get a shortcut: plain text ("https", "app.example.com")
   // and "*" followed by plain text ("*.example.com").
-  const PartList& final_parts = component.parts_;
   auto text_from = [&](std::size_t first) {
     std::string text;
-    for (std::size_t k = first; k < final_parts.size(); ++k) text += final_parts[k].value;
+    for (std::size_t k = first; k < list.size(); ++k) text += list[k].value;
     return text;
   };
   if (!component.regex_ && component.fixed_tail_[0] != std::string_view::npos) {
     component.exact_text_ = text_from(0);
-  } else if (!component.regex_ && final_parts.size() > 1 && final_parts[0].type == PartType::FullWildcard &&
-             final_parts[0].modifier == Modifier::None && final_parts[0].prefix.empty() &&
-             final_parts[0].suffix.empty() && component.fixed_tail_[1] != std::string_view::npos) {
+  } else if (!component.regex_ && list.size() > 1 && is_bare_full_wildcard(list[0]) &&
+             component.fixed_tail_[1] != std::string_view::npos) {
     component.wildcard_suffix_ = text_from(1);
   }
   return component;
