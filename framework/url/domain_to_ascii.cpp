@@ -25,6 +25,10 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+bool is_ascii(std::u32string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char32_t cp) { return cp < 0x80; });
+}
+
 template <typename Text>
 bool starts_with_xn(const Text& label) {
   return label.size() >= 4 && (label[0] == 'x' || label[0] == 'X') && (label[1] == 'n' || label[1] == 'N') &&
@@ -116,9 +120,7 @@ std::optional<std::u32string> map_keeping_symbols(std::u32string_view label) {
 }
 
 std::optional<std::string> label_to_ascii(std::u32string_view label) {
-  bool ascii = true;
-  for (char32_t cp : label) ascii = ascii && cp < 0x80;
-  if (ascii) {
+  if (is_ascii(label)) {
     std::string text = to_utf8(label);
     lower_ascii(text);
     if (!starts_with_xn(text)) return text;
@@ -128,9 +130,7 @@ std::optional<std::string> label_to_ascii(std::u32string_view label) {
     // The A-label is still valid when it decodes to a label that the processing here leaves unchanged:
     // what this function writes for such a label reads back the same.
     const auto decoded = punycode_decode(std::string_view(text).substr(4));
-    if (!decoded || std::all_of(decoded->begin(), decoded->end(), [](char32_t cp) { return cp < 0x80; })) {
-      return std::nullopt;  // not Punycode, or Punycode of plain ASCII
-    }
+    if (!decoded || is_ascii(*decoded)) return std::nullopt;  // not Punycode, or Punycode of plain ASCII
     const auto mapped = map_keeping_symbols(*decoded);
     if (!mapped || *mapped != *decoded) return std::nullopt;
     return text;
@@ -140,9 +140,7 @@ std::optional<std::string> label_to_ascii(std::u32string_view label) {
   if (!is_idna2008_only_refusal(direct.rc)) return std::nullopt;
   const auto mapped = map_keeping_symbols(label);
   if (!mapped) return std::nullopt;
-  bool mapped_ascii = true;
-  for (char32_t cp : *mapped) mapped_ascii = mapped_ascii && cp < 0x80;
-  if (mapped_ascii) return to_utf8(*mapped);
+  if (is_ascii(*mapped)) return to_utf8(*mapped);
   const auto encoded = punycode_encode(*mapped);
   if (!encoded) return std::nullopt;
   return "xn--" + *encoded;
