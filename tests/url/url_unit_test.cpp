@@ -2,6 +2,7 @@
 // IDN and IP hosts, the component parsers with a state override, and the exposed helpers.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "framework/url/url.h"
@@ -11,6 +12,38 @@ namespace {
 using zv::url::EncodeSet;
 using zv::url::State;
 using zv::url::Url;
+
+struct HostCase {
+  const char* input;
+  const char* host;  // nullptr: the parse fails
+};
+
+// Parses each URL and compares its serialized host.
+void expect_hosts(std::initializer_list<HostCase> cases) {
+  for (const auto& c : cases) {
+    const auto url = zv::url::parse(c.input);
+    if (!c.host) {
+      EXPECT_FALSE(url) << c.input;
+      continue;
+    }
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->host, c.host) << c.input;
+  }
+}
+
+struct HrefCase {
+  const char* input;
+  const char* href;
+};
+
+// Parses each URL, against `base` when given, and compares its serialization.
+void expect_hrefs(std::initializer_list<HrefCase> cases, const Url* base = nullptr) {
+  for (const auto& c : cases) {
+    const auto url = zv::url::parse(c.input, base);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
+}
 
 TEST(UrlParse, HostIsLowerCasedAndPortKept) {
   const auto url = zv::url::parse("https://APP.Example.COM:8443/x");
@@ -46,53 +79,35 @@ TEST(UrlParse, DefaultPortIsDroppedAndFragmentCanBeLeftOut) {
 }
 
 TEST(UrlParse, InternationalDomainsBecomePunycode) {
-  struct Case {
-    const char* input;
-    const char* host;
-  } cases[] = {
+  expect_hosts({
       {"https://bücher.example/", "xn--bcher-kva.example"},
       {"https://MÜNCHEN.de/", "xn--mnchen-3ya.de"},
       {"https://XN--BCHER-KVA.example/", "xn--bcher-kva.example"},
       {"https://faß.de/", "xn--fa-hia.de"},           // non-transitional: ß stays
       {"https://example\xE3\x80\x82" "com/", "example.com"},  // U+3002 ideographic full stop
-  };
-  for (const auto& c : cases) {
-    const auto url = zv::url::parse(c.input);
-    ASSERT_TRUE(url) << c.input;
-    EXPECT_EQ(url->host, c.host) << c.input;
-  }
-  EXPECT_FALSE(zv::url::parse("https://exa mple.com/"));
-  EXPECT_FALSE(zv::url::parse("https://ex%25ample.com/"));  // a percent sign after decoding
-  EXPECT_FALSE(zv::url::parse("https://xn--/"));             // empty punycode label
+      {"https://exa mple.com/", nullptr},
+      {"https://ex%25ample.com/", nullptr},  // a percent sign after decoding
+      {"https://xn--/", nullptr},            // empty punycode label
+  });
 }
 
 TEST(UrlParse, Ipv6Hosts) {
-  struct Case {
-    const char* input;
-    const char* host;
-  } cases[] = {
+  expect_hosts({
       {"http://[::1]/", "[::1]"},
       {"http://[0:0:0:0:0:0:0:1]/", "[::1]"},
       {"http://[1:0:0:2::3:0]/", "[1::2:0:0:3:0]"},
       {"http://[::ffff:192.168.0.1]/", "[::ffff:c0a8:1]"},
       {"http://[ABCD:EF01::]/", "[abcd:ef01::]"},
-  };
-  for (const auto& c : cases) {
-    const auto url = zv::url::parse(c.input);
-    ASSERT_TRUE(url) << c.input;
-    EXPECT_EQ(url->host, c.host) << c.input;
-  }
-  for (const char* bad : {"http://[::1", "http://[1::2::3]/", "http://[1:2:3:4:5:6:7:8:9]/",
-                          "http://[::127.0.0.4000]/", "http://[::1.2.3]/"}) {
-    EXPECT_FALSE(zv::url::parse(bad)) << bad;
-  }
+      {"http://[::1", nullptr},
+      {"http://[1::2::3]/", nullptr},
+      {"http://[1:2:3:4:5:6:7:8:9]/", nullptr},
+      {"http://[::127.0.0.4000]/", nullptr},
+      {"http://[::1.2.3]/", nullptr},
+  });
 }
 
 TEST(UrlParse, Ipv4NumberForms) {
-  struct Case {
-    const char* input;
-    const char* host;  // nullptr: the parse fails
-  } cases[] = {
+  expect_hosts({
       {"http://127.0.0.1/", "127.0.0.1"},
       {"http://2130706433/", "127.0.0.1"},
       {"http://0x7f.1/", "127.0.0.1"},
@@ -106,55 +121,32 @@ TEST(UrlParse, Ipv4NumberForms) {
       {"http://1.2.3.4.5/", nullptr},
       {"http://1.2.3.09/", nullptr},  // 09 is not octal
       {"http://foo.0x/", nullptr},    // a last label that is a number makes it an IPv4 address
-  };
-  for (const auto& c : cases) {
-    const auto url = zv::url::parse(c.input);
-    if (!c.host) {
-      EXPECT_FALSE(url) << c.input;
-      continue;
-    }
-    ASSERT_TRUE(url) << c.input;
-    EXPECT_EQ(url->host, c.host) << c.input;
-  }
+  });
 }
 
 TEST(UrlParse, RelativeReferencesAndDotSegments) {
   const auto base = zv::url::parse("https://h.example/a/b/c?q#f");
   ASSERT_TRUE(base);
-  struct Case {
-    const char* input;
-    const char* href;
-  } cases[] = {
-      {"../d?x#y", "https://h.example/a/d?x#y"},
-      {"/%2e%2E/./e", "https://h.example/e"},
-      {"?z", "https://h.example/a/b/c?z"},
-      {"#g", "https://h.example/a/b/c?q#g"},
-      {"//other.example", "https://other.example/"},
-      {"\\\\other.example\\p", "https://other.example/p"},
-  };
-  for (const auto& c : cases) {
-    const auto url = zv::url::parse(c.input, &*base);
-    ASSERT_TRUE(url) << c.input;
-    EXPECT_EQ(url->href(), c.href) << c.input;
-  }
+  expect_hrefs(
+      {
+          {"../d?x#y", "https://h.example/a/d?x#y"},
+          {"/%2e%2E/./e", "https://h.example/e"},
+          {"?z", "https://h.example/a/b/c?z"},
+          {"#g", "https://h.example/a/b/c?q#g"},
+          {"//other.example", "https://other.example/"},
+          {"\\\\other.example\\p", "https://other.example/p"},
+      },
+      &*base);
   EXPECT_FALSE(zv::url::parse("no-scheme/path"));
 }
 
 TEST(UrlParse, FileUrlsAndWindowsDriveLetters) {
-  struct Case {
-    const char* input;
-    const char* href;
-  } cases[] = {
+  expect_hrefs({
       {"file:///C|/dir/../x", "file:///C:/x"},
       {"file://localhost/etc", "file:///etc"},
       {"file:c:/../..", "file:///c:/"},
       {"file://c:/a", "file:///c:/a"},
-  };
-  for (const auto& c : cases) {
-    const auto url = zv::url::parse(c.input);
-    ASSERT_TRUE(url) << c.input;
-    EXPECT_EQ(url->href(), c.href) << c.input;
-  }
+  });
 }
 
 TEST(UrlParse, OpaquePathsAndCredentials) {
@@ -211,19 +203,28 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
 
 // The URL pattern code canonicalizes one component at a time on a dummy record.
 TEST(UrlStateOverride, Hostname) {
-  Url url;
-  url.scheme = "https";
-  EXPECT_TRUE(zv::url::basic_parse("EXAMPLE.com", url, State::Hostname));
-  EXPECT_EQ(url.host, "example.com");
-
-  Url ip;
-  ip.scheme = "https";
-  EXPECT_TRUE(zv::url::basic_parse("0x7f.1", ip, State::Hostname));
-  EXPECT_EQ(ip.host, "127.0.0.1");
-
-  Url with_port;
-  with_port.scheme = "https";
-  EXPECT_FALSE(zv::url::basic_parse("example.com:8080", with_port, State::Hostname));
+  struct Case {
+    const char* scheme;
+    const char* input;
+    const char* host;  // nullptr: the parse fails
+  } cases[] = {
+      {"https", "EXAMPLE.com", "example.com"},
+      {"https", "0x7f.1", "127.0.0.1"},
+      {"https", "example.com:8080", nullptr},
+      {"git", "Host.Example", "Host.Example"},  // opaque hosts keep their case
+      {"https", "exa mple", nullptr},
+  };
+  for (const auto& c : cases) {
+    Url url;
+    url.scheme = c.scheme;
+    const bool parsed = zv::url::basic_parse(c.input, url, State::Hostname);
+    if (!c.host) {
+      EXPECT_FALSE(parsed) << c.input;
+      continue;
+    }
+    EXPECT_TRUE(parsed) << c.input;
+    EXPECT_EQ(url.host, c.host) << c.input;
+  }
 
   Url stops;
   stops.scheme = "https";
@@ -231,15 +232,6 @@ TEST(UrlStateOverride, Hostname) {
   EXPECT_EQ(stops.host, "a.example");
   EXPECT_TRUE(stops.path.empty());
   EXPECT_FALSE(stops.query);
-
-  Url opaque;
-  opaque.scheme = "git";
-  EXPECT_TRUE(zv::url::basic_parse("Host.Example", opaque, State::Hostname));
-  EXPECT_EQ(opaque.host, "Host.Example");  // opaque hosts keep their case
-
-  Url bad;
-  bad.scheme = "https";
-  EXPECT_FALSE(zv::url::basic_parse("exa mple", bad, State::Hostname));
 }
 
 TEST(UrlStateOverride, Port) {
