@@ -5,7 +5,6 @@
 #include "framework/url/ipv6.h"
 #include "framework/url/percent_encode.h"
 #include "framework/url/url.h"
-#include "framework/url/utf8.h"
 
 namespace zv::url {
 namespace {
@@ -41,15 +40,11 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  // The domain is the percent-decoded text read as UTF-8 (a BOM stays).
-  std::optional<std::string> ascii;
-  if (input.find('%') == std::string_view::npos) {
-    ascii = domain_to_ascii(input, false);  // which reads invalid UTF-8 as U+FFFD itself
-  } else {
-    std::string decoded = percent_decode(input);
-    if (!utf8::is_valid(decoded)) decoded = utf8::to_valid(decoded);
-    ascii = domain_to_ascii(decoded, false);
-  }
+  // The domain is the percent-decoded text read as UTF-8 (a BOM stays); domain_to_ascii reads invalid
+  // UTF-8 as U+FFFD itself. Text without '%' decodes to itself and is not copied.
+  std::optional<std::string> ascii = input.find('%') == std::string_view::npos
+                                         ? domain_to_ascii(input, false)
+                                         : domain_to_ascii(percent_decode(input), false);
   if (!ascii) return std::nullopt;
   if (ends_in_a_number(*ascii)) {
     const auto address = parse_ipv4(*ascii);
