@@ -69,9 +69,7 @@ std::string Url::origin() const {
     if (inner && (inner->scheme == "http" || inner->scheme == "https")) return inner->origin();
     return "null";
   }
-  if (scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp") {
-    return scheme + "://" + host_with_port();
-  }
+  if (is_special() && scheme != "file") return scheme + "://" + host_with_port();
   return "null";  // file URLs and every other scheme: an opaque origin
 }
 
