@@ -9,27 +9,20 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "framework/acl/remote_pattern.h"
 #include "framework/url/url.h"
 #include "framework/url/url_pattern.h"
 #include "framework/url/url_pattern_canonicalize.h"
 #include "framework/url/url_pattern_component.h"
 #include "framework/url/url_pattern_parts.h"
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The access table's adjustment: query, fragment and a bare path become "*".
+// The access table's form of a remote origin: query, fragment and a bare path stay open.
 zv::url::UrlPattern access_pattern(std::string_view source) {
-  auto init = zv::url::parse_constructor_string(source).value();
-  auto widen = [](std::optional<std::string>& component, bool also_slash) {
-    if (!component || component->empty() || (also_slash && *component == "/")) component.emplace(1, '*');
-  };
-  widen(init.pathname, true);
-  widen(init.search, false);
-  widen(init.hash, false);
-  return zv::url::UrlPattern::compile(init).value();
+  return zv::fw::acl::compile_remote_pattern(source).value();
 }
 
 // The same pattern as the standard defines matching: one ECMAScript expression per component.

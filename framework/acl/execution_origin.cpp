@@ -1,6 +1,6 @@
 #include "framework/acl/execution_origin.h"
 
-#include "framework/url/url_pattern.h"
+#include "framework/acl/remote_pattern.h"
 
 namespace zv::fw::acl {
 
@@ -17,25 +17,12 @@ ExecutionOrigin::~ExecutionOrigin() = default;
 ExecutionOrigin ExecutionOrigin::local() { return ExecutionOrigin{std::string{}, nullptr}; }
 
 std::expected<ExecutionOrigin, std::string> ExecutionOrigin::remote(std::string_view pattern_source) {
-  const auto failed = [&](const std::string& reason) {
+  auto pattern = compile_remote_pattern(pattern_source);
+  if (!pattern) {
     std::string text = "URL pattern \"";
-    text.append(pattern_source).append("\": ").append(reason);
+    text.append(pattern_source).append("\": ").append(pattern.error());
     return std::unexpected(std::move(text));
-  };
-  auto init = url::parse_constructor_string(pattern_source);
-  if (!init) return failed(init.error());
-
-  // An origin names hosts, not pages: whatever path, query and fragment the text leaves open, or writes
-  // as the bare root, stays open.
-  const auto open_when = [](std::optional<std::string>& component, auto&& is_open) {
-    if (!component || is_open(*component)) component = "*";
-  };
-  open_when(init->search, [](const std::string& s) { return s.empty(); });
-  open_when(init->hash, [](const std::string& s) { return s.empty(); });
-  open_when(init->pathname, [](const std::string& s) { return s.empty() || s == "/"; });
-
-  auto pattern = url::UrlPattern::compile(*init);
-  if (!pattern) return failed(pattern.error());
+  }
   return ExecutionOrigin{std::string(pattern_source),
                          std::make_unique<const CompiledPattern>(CompiledPattern{std::move(*pattern)})};
 }

@@ -13,10 +13,8 @@ namespace zv::fw::acl {
 class ExecutionOrigin {
  public:
   static ExecutionOrigin local();
-  // Compiles `pattern_source` as a URL pattern constructor string. A query or fragment that the text
-  // leaves out or leaves empty accepts anything, and so does a path that is left out, empty or "/": an
-  // origin such as "https://*.example.com" admits every page of those hosts. Fails with the reason when
-  // the text does not parse or compile.
+  // The pattern of compile_remote_pattern (remote_pattern.h). Fails with the reason when the text does not
+  // parse or compile.
   static std::expected<ExecutionOrigin, std::string> remote(std::string_view pattern_source);
 
   ExecutionOrigin(ExecutionOrigin&&) noexcept;

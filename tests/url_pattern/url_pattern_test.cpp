@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/acl/remote_pattern.h"
 #include "framework/url/url.h"
 #include "framework/url/url_pattern.h"
 #include "framework/url/url_pattern_canonicalize.h"
@@ -16,20 +17,8 @@ namespace {
 
 using zv::url::UrlPattern;
 using zv::url::UrlPatternInit;
-
-// What the command access table does with a remote origin's text before compiling it: a query or
-// fragment left out or empty, and a path left out, empty or "/", become "*".
-std::expected<UrlPattern, std::string> access_table_pattern(std::string_view source) {
-  auto init = zv::url::parse_constructor_string(source);
-  if (!init) return std::unexpected(init.error());
-  auto widen = [](std::optional<std::string>& component, bool also_slash) {
-    if (!component || component->empty() || (also_slash && *component == "/")) component = "*";
-  };
-  widen(init->pathname, true);
-  widen(init->search, false);
-  widen(init->hash, false);
-  return UrlPattern::compile(*init);
-}
+// The command access table's form of a remote origin.
+using zv::fw::acl::compile_remote_pattern;
 
 // Both ways of testing a URL: the text, and the parsed record (the table's path, which must agree).
 bool accepts(const UrlPattern& pattern, std::string_view address) {
@@ -43,7 +32,7 @@ bool accepts(const UrlPattern& pattern, std::string_view address) {
 TEST(UrlPatternAccessTable, AppHostAcceptsEveryHttpsPageOnThatHostOnly) {
   for (std::string_view source : {"https://app.zelvi.example", "https://app.zelvi.example/"}) {
     SCOPED_TRACE(source);
-    auto pattern = access_table_pattern(source);
+    auto pattern = compile_remote_pattern(source);
     ASSERT_TRUE(pattern) << pattern.error();
     EXPECT_EQ(pattern->protocol(), "https");
     EXPECT_EQ(pattern->hostname(), "app.zelvi.example");
@@ -70,7 +59,7 @@ TEST(UrlPatternAccessTable, AppHostAcceptsEveryHttpsPageOnThatHostOnly) {
 }
 
 TEST(UrlPatternAccessTable, SubdomainWildcardAcceptsDeeperSubdomainsButNotTheDomainItself) {
-  auto pattern = access_table_pattern("https://*.zelvi.example");
+  auto pattern = compile_remote_pattern("https://*.zelvi.example");
   ASSERT_TRUE(pattern) << pattern.error();
   EXPECT_EQ(pattern->hostname(), "*.zelvi.example");
 
