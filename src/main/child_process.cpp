@@ -56,6 +56,22 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+std::vector<char*> argument_vector(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+std::expected<int, std::string> await_exit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(os_error(errno));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 std::expected<ChildOutput, std::string> run_and_capture(const std::string& program,
@@ -69,11 +85,7 @@ std::expected<ChildOutput, std::string> run_and_capture(const std::string& progr
   posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
 
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
+  std::vector<char*> argv = argument_vector(program, arguments);
   pid_t pid = -1;
   const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -87,12 +99,34 @@ std::expected<ChildOutput, std::string> run_and_capture(const std::string& progr
   ChildOutput result;
   drain(out.read_end, err.read_end, result.standard_output, result.standard_error);
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected(os_error(errno));
-  }
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto exit_status = await_exit(pid);
+  if (!exit_status) return std::unexpected(exit_status.error());
+  result.exit_status = *exit_status;
   return result;
+}
+
+std::expected<pid_t, std::string> start_child(const std::string& program, const std::vector<std::string>& arguments,
+                                              ChildStreams streams) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (streams.empty_input) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (streams.discard_output) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  std::vector<char*> argv = argument_vector(program, arguments);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::unexpected(os_error(spawned));
+  return pid;
+}
+
+std::expected<int, std::string> run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                                             ChildStreams streams) {
+  const auto pid = start_child(program, arguments, streams);
+  if (!pid) return std::unexpected(pid.error());
+  return await_exit(*pid);
 }
 
 }  // namespace zv::shell

@@ -1,43 +1,32 @@
 #include "src/main/script_literal.h"
 
 #include <glib.h>
+#include <unicode/uchar.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 
 namespace zv::shell {
 namespace {
 
-// Grapheme_Extend = Mn + Me + Other_Grapheme_Extend; these are the Other_Grapheme_Extend code points that
-// are neither marks of those two kinds nor format characters.
-constexpr std::array<std::pair<char32_t, char32_t>, 23> kOtherGraphemeExtend{{
-    {0x09BE, 0x09BE}, {0x09D7, 0x09D7}, {0x0B3E, 0x0B3E}, {0x0B57, 0x0B57}, {0x0BBE, 0x0BBE},
-    {0x0BD7, 0x0BD7}, {0x0CC2, 0x0CC2}, {0x0CD5, 0x0CD6}, {0x0D3E, 0x0D3E}, {0x0D57, 0x0D57},
-    {0x0DCF, 0x0DCF}, {0x0DDF, 0x0DDF}, {0x1B35, 0x1B35}, {0x302E, 0x302F}, {0xFF9E, 0xFF9F},
-    {0x1133E, 0x1133E}, {0x11357, 0x11357}, {0x114B0, 0x114B0}, {0x114BD, 0x114BD},
-    {0x115AF, 0x115AF}, {0x11930, 0x11930}, {0x1D165, 0x1D165}, {0x1D16E, 0x1D172},
-}};
-
+// One Unicode version decides every class: ICU's, the same tables the engine's own text handling uses.
 bool needs_unicode_escape(gunichar c) {
-  switch (g_unichar_type(c)) {
-    case G_UNICODE_CONTROL:
-    case G_UNICODE_FORMAT:
-    case G_UNICODE_UNASSIGNED:
-    case G_UNICODE_PRIVATE_USE:
-    case G_UNICODE_SURROGATE:
-    case G_UNICODE_LINE_SEPARATOR:
-    case G_UNICODE_PARAGRAPH_SEPARATOR:
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK:
+  const auto code_point = static_cast<UChar32>(c);
+  switch (u_charType(code_point)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_UNASSIGNED:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
       return true;
-    case G_UNICODE_SPACE_SEPARATOR:
+    case U_SPACE_SEPARATOR:
       return c != ' ';
     default:
       break;
   }
-  return std::ranges::any_of(kOtherGraphemeExtend,
-                             [c](const auto& range) { return c >= range.first && c <= range.second; });
+  // Grapheme_Extend: the non-spacing and enclosing marks and the few spacing ones that extend a grapheme.
+  return u_hasBinaryProperty(code_point, UCHAR_GRAPHEME_EXTEND);
 }
 
 }  // namespace

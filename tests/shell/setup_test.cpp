@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/main/page_script.h"
 #include "src/main/panel_address.h"
 #include "src/main/update_slot.h"
 #include "tests/shell/fake_reg.h"
@@ -46,7 +47,7 @@ TEST_F(Setup, OpensTheOneMainWindowMaximizedOnTheStartAddress) {
   ASSERT_FALSE(main->page_scripts.empty());
   EXPECT_EQ(main->page_scripts.back(),
             "window.__ZV_PANEL_URL=\"https://app.zelvi.example/app/other?x=1#y\";\n"
-            "window.__ZV_BOOT_LANG=\"\";\n");
+            "window.__ZV_BOOT_LANG=\"\";\n" + bridge_script());
 }
 
 TEST_F(Setup, KeepsAnUpdateSlotThatIsAlreadyRegistered) {
@@ -79,7 +80,7 @@ TEST_F(Setup, TheMainWindowScriptCarriesTheLanguageTheInstallerRanIn) {
   ASSERT_FALSE(main->page_scripts.empty());
   EXPECT_EQ(main->page_scripts.back(), "window.__ZV_PANEL_URL=\"" + panel_address() +
                                            "\";\n"
-                                           "window.__ZV_BOOT_LANG=\"fa\";\n");
+                                           "window.__ZV_BOOT_LANG=\"fa\";\n" + bridge_script());
   EXPECT_EQ(reg_.calls(), std::vector<std::string>{"query|HKCU\\Software\\zelvi\\Zelvi-velto|/v|Installer Language|"});
 }
 

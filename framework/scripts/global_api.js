@@ -1,11 +1,4 @@
-#include "framework/bridge/global_api_script.h"
-
-namespace zv::fw {
-
-namespace {
-
-// Every call goes through the framework's internals, which carry it to the native side.
-constexpr std::string_view source = R"zvjs((function () {
+(function () {
   'use strict';
   var internals = window.__ZV_FW_INTERNALS__;
   if (!internals || Object.prototype.hasOwnProperty.call(window, '__ZV_FW__')) return;
@@ -172,10 +165,3 @@ constexpr std::string_view source = R"zvjs((function () {
     enumerable: true, writable: false, configurable: false
   });
 })();
-)zvjs";
-
-}  // namespace
-
-std::string_view global_api_script() { return source; }
-
-}  // namespace zv::fw

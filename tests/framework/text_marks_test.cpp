@@ -1,0 +1,44 @@
+#include "framework/text_marks.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/bridge/global_api_script.h"
+#include "framework/bridge/page_channel.h"
+
+namespace zv::fw {
+namespace {
+
+TEST(TextMarks, FillsEveryGivenMarkOnceAndLeavesTheRestAlone) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"var d = @D@;", "var d = \"x.example\";"},
+      {"@D@@D@", "\"x.example\"\"x.example\""},
+      {"@E@ @D@", "@E@ \"x.example\""},                     // a name not given stays
+      {"a@b.c @media @ @@ @D", "a@b.c @media @ @@ @D"},    // at signs that are no marks
+      {"@A@", "[@D@]"},                                     // a value is not searched for marks
+      {"@@D@@", "@\"x.example\"@"},
+      {"width: 50% @D_2@", "width: 50% 2"},
+  };
+  for (const auto& [text, filled] : cases) {
+    EXPECT_EQ(fill_marks(text, {{"D", "\"x.example\""}, {"A", "[@D@]"}, {"D_2", "2"}}), filled) << text;
+  }
+}
+
+// The framework's own scripts come out of their files whole, their marks filled.
+TEST(TextMarks, TheFrameworkScriptsAreEmbeddedWhole) {
+  EXPECT_TRUE(global_api_script().starts_with("(function () {\n  'use strict';"));
+  EXPECT_TRUE(global_api_script().ends_with("})();\n"));
+  const std::string internals = channel::internals_script();
+  EXPECT_NE(internals.find("var NAME = \"__ZV_FW_INTERNALS__\";"), std::string::npos);
+  const std::string relay = channel::relay_script("k\"1");
+  EXPECT_NE(relay.find(R"(var KEY_JSON = "\"k\\\"1\"";)"), std::string::npos);
+  EXPECT_NE(relay.find(R"(window.webkit.messageHandlers["zvfw"];)"), std::string::npos);
+  for (const std::string& script : {std::string(global_api_script()), internals, relay}) {
+    EXPECT_EQ(script.find("@NAME@"), std::string::npos);
+    EXPECT_EQ(script.find("@KEY@"), std::string::npos);
+    EXPECT_EQ(script.find("@HANDLER@"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zv::fw
