@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/bridge/bounded_json.h"
+
 namespace zv::fw::args {
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
@@ -16,6 +18,12 @@ std::string missing_key(std::string_view command, std::string_view key) {
 std::string bytes_payload(std::string_view command, std::string_view key) {
   return "command " + std::string(command) + " expected a value for key " + std::string(key) +
          " but the IPC call used a bytes payload";
+}
+
+std::string too_deep(std::string_view command, std::string_view key) {
+  std::string detail = "nested deeper than " + std::to_string(max_json_depth) + " arrays and objects";
+  if (key.empty()) return "invalid args for command `" + std::string(command) + "`: the arguments are " + detail;
+  return invalid_args(key, command, "the value is " + detail);
 }
 
 namespace {

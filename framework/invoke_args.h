@@ -37,5 +37,8 @@ std::expected<std::optional<T>, std::string> optional(const InvokeRequest& call,
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail);
 std::string missing_key(std::string_view command, std::string_view key);
 std::string bytes_payload(std::string_view command, std::string_view key);
+// Arguments nested deeper than the page channel reads: in the top-level member `key`, or (`key` empty)
+// in arguments that are no object.
+std::string too_deep(std::string_view command, std::string_view key);
 
 }  // namespace zv::fw::args

@@ -1,19 +1,41 @@
 #include "framework/bridge/channel_store.h"
 
+#include <array>
+#include <cstring>
+
+#include "framework/bridge/random_source.h"
+
 namespace zv::fw {
 
-std::uint32_t ChannelStore::put(nlohmann::json data) {
-  std::lock_guard lock(mutex_);
-  std::uint32_t id = next_++;
-  data_.emplace(id, std::move(data));
+namespace {
+
+std::uint64_t random_id() {
+  std::array<std::uint8_t, 8> bytes{};
+  std::uint64_t id = 0;
+  while (id == 0) {
+    fill_random(bytes);
+    std::memcpy(&id, bytes.data(), sizeof id);
+    id %= ChannelStore::id_limit;
+  }
   return id;
 }
 
-std::optional<nlohmann::json> ChannelStore::take(std::uint32_t id) {
+}  // namespace
+
+std::uint64_t ChannelStore::put(std::string webview, nlohmann::json data) {
+  std::lock_guard lock(mutex_);
+  std::uint64_t id = random_id();
+  while (data_.contains(id)) id = random_id();
+  data_.emplace(id, Entry{std::move(webview), std::move(data)});
+  return id;
+}
+
+std::optional<nlohmann::json> ChannelStore::take(std::string_view webview, std::uint64_t id) {
   std::lock_guard lock(mutex_);
   auto found = data_.find(id);
-  if (found == data_.end()) return std::nullopt;
-  auto data = std::move(found->second);
+  // Another web view's data stays where it is, for its own page to fetch.
+  if (found == data_.end() || found->second.webview != webview) return std::nullopt;
+  auto data = std::move(found->second.data);
   data_.erase(found);
   return data;
 }

@@ -2,6 +2,8 @@
 
 #include "framework/acl/acl_refusal.h"
 #include "framework/bridge/base64.h"
+#include "framework/bridge/bounded_json.h"
+#include "framework/bridge/call_message.h"
 #include "framework/bridge/invoke_key.h"
 #include "framework/bridge/page_channel.h"
 #include "framework/command_answers.h"
@@ -17,6 +19,8 @@ constexpr std::string_view plugin_prefix = "plugin:";
 constexpr std::string_view local_page_prefix = "zv-app://localhost/";
 constexpr std::string_view bad_bytes_text = "invoke refused: the bytes payload is not base64";
 constexpr std::string_view no_channel_data_text = "no data for channel ";
+constexpr std::string_view too_long_text = "the arguments are longer than one channel id takes";
+constexpr std::size_t max_fetch_payload = 64;
 
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
@@ -37,45 +41,68 @@ CommandBridge::CommandBridge(const Context& context, InvokeHandler handler, std:
 void CommandBridge::on_message(PageMessage message, Caller caller) {
   auto refuse = [&] { message.reply.reject(std::string(answers::channel_refused)); };
   if (!message.from_main_frame) return refuse();
-  auto body = nlohmann::json::parse(message.body, nullptr, false);
-  if (!body.is_object()) return refuse();
-  auto key = body.find("k");
-  if (key == body.end() || !key->is_string() || !invoke_key_matches(key_, key->get_ref<const std::string&>())) {
-    return refuse();
+  auto call = channel::read_call_message(message.body, key_);
+  if (!call) return refuse();
+
+  // The caller and the name are known before the payload: a call that no grant admits costs nothing more.
+  const bool fetch = call->name == channel::fetch_channel_command;
+  std::optional<acl::AdmittedGrants> grants;
+  if (!fetch) {
+    grants = admit(call->name, caller);
+    if (!grants) return message.reply.reject(acl::acl_refusal(call->name));
+  } else if (call->payload.size() > max_fetch_payload) {
+    // Never checked by the table, so never read at length either: its arguments are one id.
+    return message.reply.reject(args::invalid_args("id", call->name, too_long_text));
   }
-  auto name = body.find("c");
-  if (name == body.end() || !name->is_string()) return refuse();
 
   InvokePayload payload = nlohmann::json::object();
-  if (auto bytes = body.find("b"); bytes != body.end()) {
-    auto decoded = bytes->is_string() ? decode_base64(bytes->get_ref<const std::string&>()) : std::nullopt;
-    if (!decoded) return message.reply.reject(std::string(bad_bytes_text));
-    payload = std::move(*decoded);
-  } else if (auto args = body.find("a"); args != body.end()) {
-    payload = std::move(*args);
+  switch (call->payload_kind) {
+    case channel::CallMessage::Payload::None: break;
+    case channel::CallMessage::Payload::Bytes: {
+      auto decoded = decode_base64(call->payload);
+      if (!decoded) return message.reply.reject(std::string(bad_bytes_text));
+      payload = std::move(*decoded);
+      break;
+    }
+    case channel::CallMessage::Payload::Json: {
+      auto value = read_bounded_json(call->payload);
+      if (!value && value.error().kind == JsonRefusal::Kind::TooDeep) {
+        return message.reply.reject(args::too_deep(call->name, value.error().member));
+      }
+      if (!value) return refuse();  // JSON.stringify never writes that
+      payload = std::move(*value);
+      break;
+    }
   }
-  on_call(std::move(name->get_ref<std::string&>()), std::move(payload), std::move(caller), std::move(message.reply));
+  if (fetch) return fetch_channel(payload, caller, std::move(message.reply));
+  route(std::move(call->name), std::move(payload), std::move(caller), std::move(message.reply), *grants);
+}
+
+std::optional<acl::AdmittedGrants> CommandBridge::admit(std::string_view name, const Caller& caller) const {
+  // The table never changes once built, so deciding needs no lock.
+  auto origin = origin_of(caller.webview.address);
+  if (!origin) return std::nullopt;
+  const std::string& label = caller.webview.label;
+  return acl::admit_command_call(context_.access_table, name, label, label, *origin);
 }
 
 void CommandBridge::on_call(std::string name, InvokePayload payload, Caller caller, Responder responder) {
   // The channel's own fetch command is the framework's plumbing, never the access table's business.
-  if (name == channel::fetch_channel_command) return fetch_channel(payload, std::move(responder));
-
-  // The table never changes once built, so deciding needs no lock.
-  std::optional<acl::AdmittedGrants> grants;
-  if (auto origin = origin_of(caller.webview.address)) {
-    const std::string& label = caller.webview.label;
-    grants = acl::admit_command_call(context_.access_table, name, label, label, *origin);
-  }
+  if (name == channel::fetch_channel_command) return fetch_channel(payload, caller, std::move(responder));
+  auto grants = admit(name, caller);
   if (!grants) return responder.reject(acl::acl_refusal(name));
+  route(std::move(name), std::move(payload), std::move(caller), std::move(responder), *grants);
+}
 
+void CommandBridge::route(std::string name, InvokePayload payload, Caller caller, Responder responder,
+                          acl::AdmittedGrants grants) {
   InvokeRequest request{
       .name = std::move(name),
       .payload = std::move(payload),
       .webview = std::move(caller.webview),
       .app = std::move(caller.app),
       .responder = std::move(responder),
-      .grants = *grants,
+      .grants = grants,
   };
 
   std::string_view page_name = request.name;
@@ -100,12 +127,10 @@ void CommandBridge::on_call(std::string name, InvokePayload payload, Caller call
   if (!handled && !request.responder.answered()) request.responder.reject(answers::command_not_found(request.name));
 }
 
-void CommandBridge::fetch_channel(const InvokePayload& payload, Responder responder) {
+void CommandBridge::fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder) {
   auto id = args::required<std::uint64_t>(channel::fetch_channel_command, payload, "id");
   if (!id) return responder.reject(id.error());
-  if (*id <= UINT32_MAX) {
-    if (auto data = channels_.take(static_cast<std::uint32_t>(*id))) return responder.resolve(std::move(*data));
-  }
+  if (auto data = channels_.take(caller.webview.label, *id)) return responder.resolve(std::move(*data));
   responder.reject(std::string(no_channel_data_text) + std::to_string(*id));
 }
 

@@ -29,13 +29,16 @@ class CommandBridge {
   const std::string& invoke_key() const noexcept { return key_; }
   ChannelStore& channels() noexcept { return channels_; }
 
-  // A message on the page channel.
+  // A message on the page channel. The call is decided from its head; only an admitted call's payload
+  // is read.
   void on_message(PageMessage message, Caller caller);
   // A call that comes through the framework's page interface in a top frame (its checks already passed).
   void on_call(std::string name, InvokePayload payload, Caller caller, Responder responder);
 
  private:
-  void fetch_channel(const InvokePayload& payload, Responder responder);
+  std::optional<acl::AdmittedGrants> admit(std::string_view name, const Caller& caller) const;
+  void route(std::string name, InvokePayload payload, Caller caller, Responder responder, acl::AdmittedGrants grants);
+  void fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder);
 
   const Context& context_;
   InvokeHandler handler_;

@@ -1,26 +1,15 @@
 #include "framework/bridge/invoke_key.h"
 
-#include <sys/random.h>
-
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+
+#include "framework/bridge/random_source.h"
 
 namespace zv::fw {
 
 std::string make_invoke_key() {
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      // Without a random source the bridge cannot be made safe: a fatal failure.
-      std::fputs("the system's random source failed while making the invoke key\n", stderr);
-      std::abort();
-    }
-    filled += static_cast<std::size_t>(got);
-  }
+  fill_random(bytes);
   static constexpr char digits[] = "0123456789abcdef";
   std::string key;
   key.reserve(bytes.size() * 2);

@@ -4,9 +4,10 @@
 // In the page's top frame, the framework's internals (main world) hand every call to a relay script that
 // runs in a script world of the framework's own, where alone the channel's message handler exists; the
 // relay puts the invoke key in front and posts the message. Frames other than the top one get neither
-// script, and no page script can reach the handler. A message is JSON text:
-//   {"k": <invoke key>, "id": <number>, "c": <page name>, "a": <JSON arguments>}
-// or with "b": <base64 bytes> in place of "a" for a bytes payload. The answer is JSON text:
+// script, and no page script can reach the handler. A message is JSON text with its members in this
+// order and nothing between them, so that the native side decides a call before it reads the arguments:
+//   {"k":<invoke key>,"id":<number>,"c":<page name>,"a":<JSON arguments>}
+// or with "b":<base64 bytes> in place of "a" for a bytes payload. The answer is JSON text:
 //   {"ok": true, "v": <value>} or {"ok": false, "v": <error text>}.
 #include <string>
 #include <string_view>

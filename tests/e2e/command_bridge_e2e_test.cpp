@@ -113,5 +113,50 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
   EXPECT_EQ(frame["handler"], "absent");
 }
 
+// Forged calls, as any page can post them through the relay's event, with argument texts that
+// JSON.stringify would never write: nested far deeper than the native side's stack could walk.
+constexpr const char* kForgeDeepCalls = R"js(
+const deep = (n) => '['.repeat(n) + ']'.repeat(n);
+function forged(id, name, argsText) {
+  return new Promise((resolve) => {
+    document.addEventListener('zv-fw:answer', function on(e) {
+      const answer = JSON.parse(e.detail);
+      if (answer.id !== id) return;
+      document.removeEventListener('zv-fw:answer', on);
+      resolve({ok: answer.ok, v: answer.v});
+    });
+    document.dispatchEvent(new CustomEvent('zv-fw:call', {
+      detail: '{"id":' + id + ',"c":' + JSON.stringify(name) + ',"a":' + argsText + '}'}));
+  });
+}
+(async () => {
+  const out = {kind: 'deep'};
+  out.emit = await forged(900001, 'plugin:event|emit', '{"event":"x","payload":' + deep(100000) + '}');
+  out.image = await forged(900002, 'plugin:image|new', '{"rgba":' + deep(200000) + ',"width":1,"height":1}');
+  // A lone surrogate, as JSON.stringify writes it, arrives as U+FFFD.
+  try { out.surrogate = await window.__ZV_FW__.core.invoke('plugin:path|basename', {path: '/x/a\ud800b'}); }
+  catch (e) { out.surrogate = {error: e}; }
+  try { out.after = await window.__ZV_FW__.core.invoke('zelvi_app_ready', {}); } catch (e) { out.after = {error: e}; }
+  report(out);
+})();
+)js";
+
+TEST(CommandBridge, ArgumentsNestedTooDeepAreRefusedAndTheProgramGoesOnAnswering) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  run.serve_report_page(kForgeDeepCalls);
+  ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
+  const auto reports = run.reports(2, 60s);
+  ASSERT_EQ(reports.size(), 2u) << run.log();
+  const json& a = reports[1];
+  ASSERT_EQ(a["kind"], "deep");
+  const std::string deeper = "the value is nested deeper than 512 arrays and objects";
+  EXPECT_EQ(a["emit"], refused("invalid args `payload` for command `plugin:event|emit`: " + deeper));
+  EXPECT_EQ(a["image"], refused("invalid args `rgba` for command `plugin:image|new`: " + deeper));
+  EXPECT_EQ(a["surrogate"], "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(a["after"], nullptr);
+  EXPECT_TRUE(run.running());
+}
+
 }  // namespace
 }  // namespace zv::e2e

@@ -2,9 +2,11 @@
 // framework's modules or the application's handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "framework/bridge/base64.h"
+#include "framework/bridge/channel_store.h"
 #include "tests/framework/headless_app.h"
 
 namespace zv::fw {
@@ -21,7 +23,8 @@ test::HeadlessRun bridge_run(std::vector<std::string>& handled, std::vector<std:
   run.context.config.version = "1.0.0";
   run.context.access_table = test::table_admitting(
       {"zelvi_window_ctl", "sulo_devtools", "plugin:tray|new", "plugin:window|activity_name", "plugin:window|inner_size",
-       "plugin:window|title", "plugin:app|version", "plugin:path|join", "plugin:window|internal_toggle_maximize"},
+       "plugin:window|title", "plugin:app|version", "plugin:path|join", "plugin:window|internal_toggle_maximize",
+       "plugin:event|emit"},
       {"https://app.example", "https://*.example"}, {"main", "zelvi-battle-*"});
   run.builder.invoke_handler([&](InvokeRequest& call) {
     if (call.name != "zelvi_window_ctl") return false;
@@ -123,14 +126,16 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     std::string key = b.invoke_key();
     ASSERT_EQ(key.size(), 32u);
-    auto message = [&](json m) { return m.dump(); };
-    json good{{"id", 1}, {"c", "zelvi_window_ctl"}, {"a", json::object()}, {"k", key}};
-    json no_key{{"id", 1}, {"c", "zelvi_window_ctl"}, {"a", json::object()}};
-    json wrong_key = good;
+    // In the order the relay writes the members.
+    using ordered = nlohmann::ordered_json;
+    auto message = [&](ordered m) { return m.dump(); };
+    ordered good{{"k", key}, {"id", 1}, {"c", "zelvi_window_ctl"}, {"a", json::object()}};
+    ordered no_key{{"id", 1}, {"c", "zelvi_window_ctl"}, {"a", json::object()}};
+    ordered wrong_key = good;
     wrong_key["k"] = std::string(32, '0');
-    json short_key = good;
+    ordered short_key = good;
     short_key["k"] = key.substr(0, 31);
-    json no_name{{"id", 1}, {"a", json::object()}, {"k", key}};
+    ordered no_name{{"k", key}, {"id", 1}, {"a", json::object()}};
     answers.push_back(wait(b.post_message("main", message(good), true)));
     answers.push_back(wait(b.post_message("main", message(good), false)));  // from another frame
     answers.push_back(wait(b.post_message("main", message(no_key), true)));
@@ -162,7 +167,7 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
     ASSERT_TRUE(app.create_window(test::window_named("main")));
     std::string key = b.invoke_key();
     for (const char* bytes : {"AAEC/w==", "AAEC/w=", "AA=C"}) {
-      json m{{"id", 1}, {"c", "zelvi_update_chunk"}, {"b", bytes}, {"k", key}};
+      nlohmann::ordered_json m{{"k", key}, {"id", 1}, {"c", "zelvi_update_chunk"}, {"b", bytes}};
       answers.push_back(wait(b.post_message("main", m.dump(), true)));
     }
     app.exit(0);
@@ -171,6 +176,116 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
   EXPECT_EQ(answers, (std::vector<InvokeResult>{json(nullptr), bad, bad}));
   ASSERT_EQ(payloads.size(), 1u);
   EXPECT_EQ(payloads[0], InvokePayload(std::vector<std::uint8_t>{0, 1, 2, 255}));
+}
+
+// The message the relay posts for a call of `name` with the arguments' JSON text `args`.
+std::string relay_message(const std::string& key, const std::string& name, const std::string& args) {
+  return R"({"k":")" + key + R"(","id":1,"c":)" + json(name).dump() + R"(,"a":)" + args + "}";
+}
+
+std::string nested(std::size_t depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(PageChannel, ArgumentsNestedTooDeepAreRefusedWhileTheyAreReadAndTheLoopGoesOn) {
+  std::vector<std::string> handled;
+  std::vector<std::size_t> grants;
+  auto run = bridge_run(handled, grants);
+  std::vector<InvokeResult> answers;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    std::string key = b.invoke_key();
+    auto post = [&](const std::string& name, const std::string& args) {
+      answers.push_back(wait(b.post_message("main", relay_message(key, name, args), true)));
+    };
+    // An event's payload is copied and written out again for every window: far too deep for the stack.
+    post("plugin:event|emit", R"({"event":"x","payload":)" + nested(100000) + "}");
+    post("zelvi_window_ctl", nested(200000));
+    post("zelvi_window_ctl", R"({"op":"size","w":)" + nested(511) + "}");  // 512 levels with the object
+    post("zelvi_window_ctl", R"({"op":"size","w":)" + nested(512) + "}");
+    post("plugin:event|emit", R"({"event":"x","payload":)" + nested(511, "{}") + "}");
+    post("plugin:event|emit", R"({"event":"x","payload":)" + nested(300) + "}");
+    app.exit(0);
+  });
+  const std::string deeper = "nested deeper than 512 arrays and objects";
+  EXPECT_EQ(answers, (std::vector<InvokeResult>{
+                         test::rejected("invalid args `payload` for command `plugin:event|emit`: the value is " + deeper),
+                         test::rejected("invalid args for command `zelvi_window_ctl`: the arguments are " + deeper),
+                         json("handled"),
+                         test::rejected("invalid args `w` for command `zelvi_window_ctl`: the value is " + deeper),
+                         test::rejected("invalid args `payload` for command `plugin:event|emit`: the value is " + deeper),
+                         json(nullptr),
+                     }));
+  EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
+}
+
+TEST(PageChannel, ACallerThatNoGrantAdmitsIsRefusedBeforeItsPayloadIsRead) {
+  std::vector<std::string> handled;
+  std::vector<std::size_t> grants;
+  auto run = bridge_run(handled, grants);
+  std::vector<InvokeResult> answers;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    std::string key = b.invoke_key();
+    // Payloads that reading would refuse otherwise: the table's answer comes first.
+    for (const std::string& args : {std::string("[[[[{"), nested(100000), std::string(R"({"op":"size")")}) {
+      answers.push_back(wait(b.post_message("zelvi-game", relay_message(key, "zelvi_window_ctl", args), true)));
+      answers.push_back(wait(b.post_message("main", relay_message(key, "no_such_command", args), true)));
+    }
+    // The members in another order than the relay writes them, or spaced: not the page interface.
+    answers.push_back(wait(b.post_message(
+        "main", R"({"k":")" + key + R"(","id":1,"a":{},"c":"zelvi_window_ctl"})", true)));
+    answers.push_back(wait(b.post_message(
+        "main", R"({"k":")" + key + R"(", "id":1,"c":"zelvi_window_ctl","a":{}})", true)));
+    app.exit(0);
+  });
+  auto game = test::rejected("Command zelvi_window_ctl not allowed by ACL");
+  auto unknown = test::rejected("Command no_such_command not allowed by ACL");
+  auto channel = test::rejected("invoke refused: not sent by the framework's page interface");
+  EXPECT_EQ(answers, (std::vector<InvokeResult>{game, unknown, game, unknown, game, unknown, channel, channel}));
+  EXPECT_TRUE(handled.empty());
+}
+
+TEST(PageChannel, LoneSurrogatesInArgumentsArriveAsReplacementCharacters) {
+  test::HeadlessRun run;
+  run.context.access_table = test::table_admitting({"echo"});
+  run.builder.invoke_handler([&](InvokeRequest& call) {
+    call.responder.resolve(std::get<json>(call.payload));
+    return true;
+  });
+  std::vector<InvokeResult> answers;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    ASSERT_TRUE(app.create_window(test::window_named("main")));
+    std::string key = b.invoke_key();
+    // As JSON.stringify writes them: an unpaired surrogate as its escape.
+    for (const char* args : {R"({"s":"a\ud800b"})", R"({"s":"\uDC00\ud83d"})", R"({"s":"\ud83d\ude00"})",
+                             R"({"s":"\\ud800"})", R"({"\ud800":[1,"\udfff"]})", R"({"s":"\ud800)"}) {
+      answers.push_back(wait(b.post_message("main", relay_message(key, "echo", args), true)));
+    }
+    app.exit(0);
+  });
+  const std::string fffd = "\xef\xbf\xbd";
+  EXPECT_EQ(answers, (std::vector<InvokeResult>{
+                         json{{"s", "a" + fffd + "b"}}, json{{"s", fffd + fffd}}, json{{"s", "\xf0\x9f\x98\x80"}},
+                         json{{"s", "\\ud800"}}, json{{fffd, {1, fffd}}},
+                         test::rejected("invoke refused: not sent by the framework's page interface"),
+                     }));
+}
+
+TEST(ChannelStore, DataIsForTheWebViewItWasMadeForUnderAnUnguessableId) {
+  ChannelStore store;
+  std::uint64_t id = store.put("main", json{{"secret", 1}});
+  EXPECT_EQ(store.take("zelvi-game", id), std::nullopt);  // another web view's page gets nothing
+  EXPECT_EQ(store.take("main", id ^ 1), std::nullopt);
+  EXPECT_EQ(store.take("main", id), (json{{"secret", 1}}));
+  EXPECT_EQ(store.take("main", id), std::nullopt);  // fetched once
+
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 200; ++i) ids.push_back(store.put("main", i));
+  std::ranges::sort(ids);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_GT(ids[i], 0u);
+    EXPECT_LT(ids[i], ChannelStore::id_limit);
+    if (i > 0) EXPECT_GT(ids[i] - ids[i - 1], 1u) << "ids that count up";
+  }
 }
 
 TEST(Base64, RoundTripsAndRefusesNonCanonicalText) {

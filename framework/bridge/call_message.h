@@ -1,0 +1,21 @@
+#pragma once
+// Reading a call on the page channel in the order the relay writes it (see page_channel.h): the key, the
+// id, the page name, then the arguments. The head is read without touching the arguments, so a call can
+// be decided before its payload costs anything; the payload's text is handed back as it stands.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv::fw::channel {
+
+struct CallMessage {
+  std::string name;  // the page name, decoded
+  enum class Payload { None, Json, Bytes } payload_kind = Payload::None;
+  // The arguments' JSON text, or the bytes' base64 text without its quotes; empty for None.
+  std::string_view payload;
+};
+
+// Nothing when the text is not in the relay's form or does not carry `key`.
+std::optional<CallMessage> read_call_message(std::string_view text, std::string_view key);
+
+}  // namespace zv::fw::channel
