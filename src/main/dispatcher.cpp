@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "framework/runtime/runtime.h"
+#include "framework/invoke_args.h"
 #include "src/main/gate_commands.h"
+#include "src/main/tts_commands.h"
 
 namespace zv::shell {
 namespace {
@@ -12,10 +14,25 @@ namespace {
 fw::InvokeResult zelvi_gate_open(fw::InvokeRequest& call) { return gate_show(call.webview.window); }
 fw::InvokeResult zelvi_app_ready(fw::InvokeRequest& call) { return app_ready(call.webview.window); }
 
+fw::InvokeResult tts_available_command(fw::InvokeRequest&) { return tts_available(); }
+fw::InvokeResult tts_speak_command(fw::InvokeRequest& call) {
+  auto text = fw::args::required<std::string>(call, "text");
+  if (!text) return std::unexpected(text.error());
+  auto lang = fw::args::optional<std::string>(call, "lang");
+  if (!lang) return std::unexpected(lang.error());
+  auto rate = fw::args::optional<double>(call, "rate");
+  if (!rate) return std::unexpected(rate.error());
+  return tts_speak(*text, *lang, rate->value_or(1.0));
+}
+fw::InvokeResult tts_stop_command(fw::InvokeRequest&) { return tts_stop(); }
+
 constexpr std::array kShellCommands{
     Command{"zelvi_gate_open", Runs::on_caller, zelvi_gate_open},
     Command{"zelvi_gate_show", Runs::on_caller, zelvi_gate_open},
     Command{"zelvi_app_ready", Runs::on_caller, zelvi_app_ready},
+    Command{"tts_available", Runs::on_caller, tts_available_command},
+    Command{"tts_speak", Runs::on_caller, tts_speak_command},
+    Command{"tts_stop", Runs::on_caller, tts_stop_command},
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(CommandBridge, TheMainWindowsPageGetsEachAnswerInTheOrderTheyAreDecided) {
   EXPECT_EQ(a["zelvi_app_ready"], ok(nullptr));
   EXPECT_EQ(a["zelvi_gate_show"], ok(nullptr));
   EXPECT_EQ(a["sulo_devtools"], refused("Command sulo_devtools not found"));
-  EXPECT_EQ(a["tts_stop"], refused("Command tts_stop not found"));  // admitted; its body is not built
+  EXPECT_EQ(a["tts_stop"], ok(nullptr));  // admitted, and answered by the shell
   EXPECT_EQ(a["TTS_STOP"], refused("Command TTS_STOP not allowed by ACL"));
   EXPECT_EQ(a["no_such_command"], refused("Command no_such_command not allowed by ACL"));
   EXPECT_EQ(a["plugin:window|is_maximized"], ok(true));

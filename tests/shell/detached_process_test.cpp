@@ -1,41 +1,11 @@
 #include "src/main/detached_process.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
+#include "tests/shell/zombies.h"
 
 namespace zv::shell {
 namespace {
-
-// The children of this process that have ended and were not reaped, read from /proc.
-int zombie_children() {
-  int zombies = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == ::getpid() && state == 'Z') ++zombies;
-  }
-  return zombies;
-}
-
-// Waits (up to a generous limit, for a loaded machine) until no zombie child is left.
-int zombies_after_settling() {
-  for (int i = 0; i < 200 && zombie_children() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  return zombie_children();
-}
 
 TEST(DetachedProcess, EveryChildIsReapedWithoutAnyoneWaitingForIt) {
   for (int i = 0; i < 100; ++i) {
@@ -43,7 +13,7 @@ TEST(DetachedProcess, EveryChildIsReapedWithoutAnyoneWaitingForIt) {
     ASSERT_TRUE(pid) << pid.error();
     EXPECT_GT(*pid, 0);
   }
-  EXPECT_EQ(zombies_after_settling(), 0);
+  EXPECT_EQ(testing::zombies_after_settling(), 0);
 }
 
 TEST(DetachedProcess, AProgramThatCannotStartGivesTheSystemsText) {
