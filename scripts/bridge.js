@@ -85,19 +85,8 @@
     });
   }
 
-  // The first MAX_TEXT code units, trimmed. A cut that would end on the first half of a surrogate pair
-  // leaves that half out: alone it is not text, and the call carrying it would fail as a whole.
-  // نخستین MAX_TEXT واحد، بی فاصله در دو سر. اگر برش روی نیمهٔ نخست یک جفت جانشین بیفتد، آن نیمه کنار
-  // گذاشته می‌شود: تنها متن نیست و فراخوانی‌ای که آن را ببرد یکسره شکست می‌خورد.
-  function spokenText(text) {
-    var cut = text.slice(0, MAX_TEXT);
-    var last = cut.charCodeAt(cut.length - 1);
-    if (cut.length === MAX_TEXT && last >= 0xD800 && last <= 0xDBFF) cut = cut.slice(0, -1);
-    return cut.trim();
-  }
-
   function speak(data) {
-    var text = typeof data.text === 'string' ? spokenText(data.text) : '';
+    var text = typeof data.text === 'string' ? data.text.slice(0, MAX_TEXT).trim() : '';
     if (!text) return;
     var lang = typeof data.lang === 'string' ? data.lang : DEFAULT_LANG;
     var rate = typeof data.rate === 'number' && data.rate > 0 && data.rate <= 2 ? data.rate : DEFAULT_RATE;
