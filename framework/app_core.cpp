@@ -209,7 +209,14 @@ void AppCore::window_event(std::string_view label, const WindowEvent& event) {
 }
 
 std::expected<void, Error> AppCore::emit(std::string_view event, const nlohmann::json& payload) {
-  std::string script = page_event_script(event, payload);
+  return emit_script(page_event_script(event, payload));
+}
+
+std::expected<void, Error> AppCore::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) {
+  return emit_script(page_event_script(event, payload));
+}
+
+std::expected<void, Error> AppCore::emit_script(std::string script) {
   bool posted = post([this, script = std::move(script)] {
     for (const auto& window : open_windows()) {
       if (NativeWindow* native = native_of(window)) native->eval(script);

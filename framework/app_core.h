@@ -65,6 +65,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   StateStore& state() noexcept { return state_; }
   // Hands an event to the page listeners of every open window (posted; not awaited).
   std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload);
+  std::expected<void, Error> emit_ordered(std::string_view event, const nlohmann::ordered_json& payload);
   // Ends the loop with `code` (main thread); the first request wins.
   void request_exit(int code);
 
@@ -91,6 +92,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // The calling page as it is now; nothing when its window is gone.
   std::optional<Caller> caller_of(std::string_view webview_label);
   void close_all_windows();
+  // Runs an event's script in every open window (posted; not awaited).
+  std::expected<void, Error> emit_script(std::string script);
 
   Context context_;
   std::unique_ptr<Backend> backend_;

@@ -33,6 +33,10 @@ std::expected<void, Error> AppHandle::emit(std::string_view event, const nlohman
   return core_->emit(event, payload);
 }
 
+std::expected<void, Error> AppHandle::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const {
+  return core_->emit_ordered(event, payload);
+}
+
 std::expected<void, Error> AppHandle::emit_to(std::string_view label, std::string_view event,
                                               const nlohmann::json& payload) const {
   return core_->emit_to(label, event, payload);

@@ -31,6 +31,11 @@ class AppHandle {
     using V = std::decay_t<T>;
     return manage_erased(typeid(V), std::make_shared<V>(std::move(value)));
   }
+  // The same for a value built in place from `args`, for types that cannot move (one holding a mutex).
+  template <class T, class... Args>
+  bool emplace(Args&&... args) const {
+    return manage_erased(typeid(T), std::make_shared<T>(std::forward<Args>(args)...));
+  }
   // The managed value of type T, or null when none was registered.
   template <class T>
   T* state() const {
@@ -64,6 +69,8 @@ class AppHandle {
 
   // Sends an event with a JSON payload to every web view's page listeners. From any thread.
   std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload) const;
+  // The same with a payload whose members keep the order in which they were inserted.
+  std::expected<void, Error> emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const;
   // The same, to the page listeners of one window.
   std::expected<void, Error> emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) const;
 

@@ -9,5 +9,6 @@ namespace zv::fw {
 
 // Runs in the page's top frame; does nothing on a page without the framework's page interface.
 std::string page_event_script(std::string_view event, const nlohmann::json& payload);
+std::string page_event_script(std::string_view event, const nlohmann::ordered_json& payload);
 
 }  // namespace zv::fw

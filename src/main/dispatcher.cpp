@@ -7,6 +7,7 @@
 #include "framework/invoke_args.h"
 #include "src/main/gate_commands.h"
 #include "src/main/tts_commands.h"
+#include "src/main/update_commands.h"
 
 namespace zv::shell {
 namespace {
@@ -33,6 +34,9 @@ constexpr std::array kShellCommands{
     Command{"tts_available", Runs::on_caller, tts_available_command},
     Command{"tts_speak", Runs::on_caller, tts_speak_command},
     Command{"tts_stop", Runs::on_caller, tts_stop_command},
+    Command{"zelvi_update_begin", Runs::on_caller, zelvi_update_begin},
+    Command{"zelvi_update_chunk", Runs::on_caller, zelvi_update_chunk},
+    Command{"zelvi_update_install", Runs::on_caller, zelvi_update_install},
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace zv::shell {
 enum class Runs { on_caller, as_task };
 
 // A command's body takes its own arguments, in the order its command lists them, and the first that
-// fails is the answer; its result resolves or rejects the call.
+// fails is the answer; its result resolves or rejects the call. A body that hands blocking work on may
+// take the call's responder along and answer from there; what it returns then goes nowhere.
 using CommandBody = fw::InvokeResult (*)(fw::InvokeRequest& call);
 
 struct Command {

@@ -27,7 +27,7 @@ fw::WindowAddress main_window_address(const std::string& first_address) {
 }  // namespace
 
 std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app) {
-  app.manage(UpdateSlot{});
+  app.emplace<UpdateSlot>();
 
   // Settled before the registry is asked: an address that cannot open ends the process right here.
   fw::WindowAddress address = main_window_address(inputs.start_address);

@@ -14,10 +14,10 @@ struct UpdateSlot {
     std::uint64_t received = 0;                  // bytes appended since the last begin
   };
 
+  // Built in place by the managed-state store, so it never moves.
   UpdateSlot() = default;
-  // The managed-state store takes the slot by value before anyone can lock it, so moving it just moves
-  // the fields; the moved-to slot has a mutex of its own.
-  UpdateSlot(UpdateSlot&& other) noexcept : download(other.download) {}
+  UpdateSlot(const UpdateSlot&) = delete;
+  UpdateSlot& operator=(const UpdateSlot&) = delete;
 
   std::mutex mutex;
   Download download;  // guarded by `mutex`

@@ -41,6 +41,30 @@ TEST(ManagedState, ASecondRegistrationKeepsTheFirstValue) {
   EXPECT_EQ(before, after);  // the same value, not a copy
 }
 
+// A value that cannot move at all is built in place, and the first registration still wins.
+struct Pinned {
+  std::mutex mutex;
+  int value;
+  explicit Pinned(int v) : value(v) {}
+  Pinned(const Pinned&) = delete;
+};
+
+TEST(ManagedState, AValueThatCannotMoveIsBuiltInPlace) {
+  test::HeadlessRun run;
+  run.builder.setup([](AppHandle app) -> std::expected<void, Error> {
+    if (!app.emplace<Pinned>(1)) return std::unexpected(Error("first registration refused"));
+    if (app.emplace<Pinned>(2)) return std::unexpected(Error("second registration accepted"));
+    return {};
+  });
+  int seen = 0;
+  int code = run.run([&](AppHandle app, auto&) {
+    if (auto* pinned = app.state<Pinned>()) seen = pinned->value;
+    app.exit(0);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(seen, 1);
+}
+
 TEST(ManagedState, TypesAreKeptApartAndAbsentTypesGiveNull) {
   test::HeadlessRun run;
   run.run([](AppHandle app, auto&) {

@@ -140,7 +140,7 @@ bool handler(fw::InvokeRequest& call) { return dispatch(call, commands); }
 
 fw::SetupHook main_window_with_slot() {
   return [](fw::AppHandle app) {
-    app.manage(UpdateSlot{});
+    app.emplace<UpdateSlot>();
     return window_at("main", panel_address())(app);
   };
 }

@@ -54,9 +54,8 @@ TEST_F(Setup, KeepsAnUpdateSlotThatIsAlreadyRegistered) {
   std::optional<std::uint64_t> total;
   testing::run_with(
       [&](fw::AppHandle app) {
-        UpdateSlot earlier;
-        earlier.download.total = 42;
-        app.manage(std::move(earlier));
+        app.emplace<UpdateSlot>();
+        app.state<UpdateSlot>()->download.total = 42;
         return setup_shell({"Velto", panel_address()}, app);
       },
       [&](fw::AppHandle app, fw::headless::HeadlessBackend&) { total = app.state<UpdateSlot>()->download.total; });
