@@ -1,16 +1,14 @@
 #include "src/main/installer_launch.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "src/main/detached_process.h"
 #include "src/main/download_dir.h"
 #include "src/main/installer_name.h"
-
-extern char** environ;
 
 namespace zv::shell {
 namespace {
@@ -45,23 +43,10 @@ std::expected<void, std::string> start_installer(const std::filesystem::path& in
     if (::fchmod(file->get(), kInstallerMode) != 0) return std::unexpected(failed(std::strerror(errno)));
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(launch.program.c_str()));
-  for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  const int spawned = launch.is_installer
-                          ? ::posix_spawn(&pid, launch.program.c_str(), &actions, nullptr, argv.data(), environ)
-                          : ::posix_spawnp(&pid, launch.program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::unexpected(failed(std::strerror(spawned)));
-  // TODO reap
+  // Not waited for: the reaper collects it when it ends, and it outlives the application.
+  if (auto started = spawn_detached(launch.program, launch.arguments, {.discard_output = true}); !started) {
+    return std::unexpected(failed(started.error()));
+  }
   return {};
 }
 

@@ -11,7 +11,7 @@ namespace zv::shell {
 inline constexpr const char* kFailedToStartInstaller = "Failed to start installer: ";
 
 struct InstallerLaunch {
-  std::string program;  // looked up on PATH unless it is the installer itself
+  std::string program;  // looked up on PATH, unless it is the installer's own path
   std::vector<std::string> arguments;
   bool is_installer = false;  // the installer runs as itself (an AppImage)
 };

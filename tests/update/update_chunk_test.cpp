@@ -43,7 +43,7 @@ std::vector<std::string> progress_events(const fw::headless::WindowRecord& windo
 TEST_F(UpdateChunk, EveryTakenChunkTellsEveryWindowItsProgressInOrder) {
   std::vector<std::string> answers;
   std::optional<fw::headless::WindowRecord> main, second;
-  testing::run_with(two_windows_with_slot(), [&](fw::AppHandle, fw::headless::HeadlessBackend& b) {
+  testing::run_with(two_windows_with_slot(), [&](fw::AppHandle app, fw::headless::HeadlessBackend& b) {
     auto call = [&](std::string name, json args) {
       const auto answer = b.invoke("main", std::move(name), std::move(args)).get();
       answers.push_back(answer ? answer->dump() : answer.error());
@@ -55,6 +55,8 @@ TEST_F(UpdateChunk, EveryTakenChunkTellsEveryWindowItsProgressInOrder) {
     call("zelvi_update_chunk", {{"data", "QUJD!"}});
     call("zelvi_update_chunk", {{"data", 7}});
     call("zelvi_update_chunk", {{"data", std::string(264, 'A')}});
+    // The events go out through the main loop after each answer: one more turn of it delivers them.
+    ASSERT_TRUE(app.call_on_main([] {}));
     main = b.window("main");
     second = b.window("second");
   });
