@@ -5,9 +5,12 @@
 
 #include "framework/runtime/runtime.h"
 #include "framework/invoke_args.h"
+#include "src/main/app_instance.h"
+#include "src/main/further_window.h"
 #include "src/main/gate_commands.h"
 #include "src/main/tts_commands.h"
 #include "src/main/update_commands.h"
+#include "src/main/window_control.h"
 
 namespace zv::shell {
 namespace {
@@ -31,6 +34,9 @@ constexpr std::array kShellCommands{
     Command{"zelvi_gate_open", Runs::on_caller, zelvi_gate_open},
     Command{"zelvi_gate_show", Runs::on_caller, zelvi_gate_open},
     Command{"zelvi_app_ready", Runs::on_caller, zelvi_app_ready},
+    Command{"zelvi_window_ctl", Runs::as_task, zelvi_window_ctl},
+    Command{"zelvi_open_window", Runs::as_task, zelvi_open_window},
+    Command{"zelvi_open_app_window", Runs::on_caller, zelvi_open_app_window},
     Command{"tts_available", Runs::on_caller, tts_available_command},
     Command{"tts_speak", Runs::on_caller, tts_speak_command},
     Command{"tts_stop", Runs::on_caller, tts_stop_command},

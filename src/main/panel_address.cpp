@@ -4,15 +4,12 @@
 #include "manifest/platform_hosts.h"
 
 namespace zv::shell {
-namespace {
 
 // Both sides are compared as the parser gives them: lower-case scheme, processed lower-case host.
 bool https_on_panel_host(const url::Url& address, const url::Url& panel) {
   return address.scheme == "https" && address.host.has_value() && panel.host.has_value() &&
          *address.host == *panel.host;
 }
-
-}  // namespace
 
 const std::string& panel_address() {
   // Never destroyed: detached tasks and threads may still read it while the process ends.

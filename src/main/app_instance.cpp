@@ -1,0 +1,54 @@
+#include "src/main/app_instance.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "framework/invoke_args.h"
+#include "framework/url/url.h"
+#include "src/main/detached_process.h"
+#include "src/main/panel_address.h"
+
+namespace zv::shell {
+namespace {
+
+// The kernel's link to the image this process runs.
+constexpr const char* kOwnImage = "/proc/self/exe";
+
+}  // namespace
+
+std::expected<std::string, std::string> own_executable_path() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink(kOwnImage, buffer.data(), buffer.size());
+    if (n < 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+    if (buffer.size() >= 64 * 1024) return std::unexpected(std::string(std::strerror(ENAMETOOLONG)));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+fw::InvokeResult open_app_window(std::string_view url) {
+  const auto panel = url::parse(panel_address());
+  if (!panel) return std::unexpected(kAppWindowNoPanel);
+  const auto address = url::parse(url);
+  if (!address) return std::unexpected(kAppWindowBadAddress);
+  if (!https_on_panel_host(*address, *panel)) return std::unexpected(kAppWindowForeignHost);
+
+  const auto executable = own_executable_path();
+  if (!executable) return std::unexpected(executable.error());
+  // Streams, environment and working directory are the shell's; the reaper collects the process when it
+  // ends, and nothing else keeps it.
+  if (auto started = spawn_detached(*executable, {address->href()}); !started) return std::unexpected(started.error());
+  return nullptr;
+}
+
+fw::InvokeResult zelvi_open_app_window(fw::InvokeRequest& call) {
+  auto url = fw::args::required<std::string>(call, "url");
+  if (!url) return std::unexpected(url.error());
+  return open_app_window(*url);
+}
+
+}  // namespace zv::shell
