@@ -57,6 +57,7 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   // The default size is the inner size; it is also what a maximized window returns to.
   gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<gint>(options.inner_size.width),
                               static_cast<gint>(options.inner_size.height));
+  min_inner_ = options.min_inner_size;
   if (options.min_inner_size) {
     gtk_widget_set_size_request(GTK_WIDGET(web_view_), static_cast<gint>(options.min_inner_size->width),
                                 static_cast<gint>(options.min_inner_size->height));
@@ -134,6 +135,7 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   Size now = self->inner_size();
+  if (self->pending_size_ == now) self->pending_size_.reset();
   if (now != self->last_size_) {
     self->last_size_ = now;
     self->host_.window_event(self->label_, WindowEvent{.kind = WindowEvent::Kind::Resized});
@@ -190,6 +192,8 @@ void GtkNativeWindow::set_focus() {
 
 void GtkNativeWindow::set_size(Size inner) {
   if (!window_) return;
+  const Size floor = min_inner_.value_or(Size{1, 1});
+  pending_size_ = Size{std::max({inner.width, floor.width, 1u}), std::max({inner.height, floor.height, 1u})};
   gtk_window_resize(GTK_WINDOW(window_), static_cast<gint>(std::max<std::uint32_t>(inner.width, 1)),
                     static_cast<gint>(std::max<std::uint32_t>(inner.height, 1)));
 }
@@ -205,6 +209,12 @@ void GtkNativeWindow::center() {
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   Size outer = outer_size();
+  if (pending_size_) {
+    // The frame stays as it is; the inside takes the size asked for.
+    const Size inside = inner_size();
+    outer = {outer.width - std::min(outer.width, inside.width) + pending_size_->width,
+             outer.height - std::min(outer.height, inside.height) + pending_size_->height};
+  }
   gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - static_cast<int>(outer.width)) / 2,
                   area.y + (area.height - static_cast<int>(outer.height)) / 2);
 }

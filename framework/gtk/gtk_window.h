@@ -2,6 +2,7 @@
 // One GTK window holding one WebKitWebView.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -86,6 +87,10 @@ class GtkNativeWindow final : public NativeWindow {
   std::string shown_address_;      // empty until the first page is committed
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};
+  std::optional<Size> min_inner_;
+  // The size last asked for, until the window reports it: the toolkit resizes asynchronously, so centring
+  // right after a resize must go by the size the window is about to take.
+  std::optional<Size> pending_size_;
 };
 
 // A display as the framework describes it.
