@@ -270,6 +270,7 @@ TEST(OpenWindow, OpensFurtherWindowsOnThePanelHostAndBringsAnOpenLabelForward) {
   EXPECT_EQ(seen[0]["name"], "game");
   EXPECT_EQ(seen[0]["panel"], kPanel);
   EXPECT_EQ(seen[0]["boot"], "undefined");
+  EXPECT_EQ(seen[0]["desktop"], true);  // the bridge script follows the address global
   EXPECT_EQ(seen[0]["href"], "https://app.zelvi.localhost/app/velto/game?x=1");
   // "MyGame1" is a label that no grant admits.
   EXPECT_EQ(seen[0]["ready"], "Command zelvi_window_ctl not allowed by ACL");
