@@ -40,6 +40,8 @@ class ShellRun {
   std::vector<nlohmann::json> reports(std::size_t count, std::chrono::milliseconds timeout);
   std::string log() const;
   std::string artifact_path(const std::string& name) const;
+  // The directory first on the program's PATH (where the `reg` stand-in lives), for further stand-ins.
+  std::string bin_dir() const { return root_ + "/bin"; }
 
  private:
   std::string root_;
