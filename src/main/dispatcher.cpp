@@ -11,6 +11,7 @@
 #include "src/main/tts_commands.h"
 #include "src/main/update_commands.h"
 #include "src/main/window_control.h"
+#include "src/signin/signin_commands.h"
 
 namespace zv::shell {
 namespace {
@@ -43,6 +44,11 @@ constexpr std::array kShellCommands{
     Command{"zelvi_update_begin", Runs::on_caller, zelvi_update_begin},
     Command{"zelvi_update_chunk", Runs::on_caller, zelvi_update_chunk},
     Command{"zelvi_update_install", Runs::on_caller, zelvi_update_install},
+    Command{"zelvi_signin_state", Runs::on_caller, zelvi_signin_state},
+    Command{"zelvi_signin_mint", Runs::as_task, zelvi_signin_mint},
+    Command{"zelvi_signin_share", Runs::as_task, zelvi_signin_share},
+    Command{"zelvi_signin_forget", Runs::as_task, zelvi_signin_forget},
+    Command{"zelvi_signin_forget_here", Runs::as_task, zelvi_signin_forget_here},
 };
 
 }  // namespace
@@ -50,12 +56,18 @@ constexpr std::array kShellCommands{
 bool dispatch(fw::InvokeRequest& call, std::span<const Command> commands) {
   for (const Command& command : commands) {
     if (command.name != call.name) continue;
+    if (const auto* answering = std::get_if<AnsweringBody>(&command.body)) {
+      (void)fw::runtime::Runtime::global().spawn(
+          [body = *answering, owned = std::move(call)]() mutable { body(std::move(owned)); });
+      return true;
+    }
+    const CommandBody body = std::get<CommandBody>(command.body);
     if (command.runs == Runs::on_caller) {
-      call.responder.answer(command.body(call));
+      call.responder.answer(body(call));
     } else {
       // The task owns the call from here; one that the run time drops unrun still answers, through
       // the responder it carries.
-      (void)fw::runtime::Runtime::global().spawn([body = command.body, owned = std::move(call)]() mutable {
+      (void)fw::runtime::Runtime::global().spawn([body, owned = std::move(call)]() mutable {
         owned.responder.answer(body(owned));
       });
     }

@@ -2,6 +2,7 @@
 // The shell's command dispatcher: picks a page's command by its name, takes its arguments and runs it.
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "framework/invoke.h"
 
@@ -15,11 +16,14 @@ enum class Runs { on_caller, as_task };
 // fails is the answer; its result resolves or rejects the call. A body that hands blocking work on may
 // take the call's responder along and answer from there; what it returns then goes nowhere.
 using CommandBody = fw::InvokeResult (*)(fw::InvokeRequest& call);
+// A task's body that owns the call and answers it itself: at once, or later from the continuation of a
+// blocking job, so that the worker it runs on is free while the job waits on a lock or the network.
+using AnsweringBody = void (*)(fw::InvokeRequest call);
 
 struct Command {
   std::string_view name;
   Runs runs;
-  CommandBody body;
+  std::variant<CommandBody, AnsweringBody> body;  // an answering body always runs as a task
 };
 
 // Runs the command of `commands` whose name equals the call's, byte for byte (no prefix, trimming or

@@ -7,6 +7,9 @@
 #include "src/main/fatal.h"
 #include "src/main/page_script.h"
 #include "src/main/update_slot.h"
+#include "shared-signin/src/signin_switch.h"
+#include "src/signin/signout_watcher.h"
+#include "src/signin/startup_resume.h"
 
 namespace zv::shell {
 namespace {
@@ -29,8 +32,12 @@ fw::WindowAddress main_window_address(const std::string& first_address) {
 std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app) {
   app.emplace<UpdateSlot>();
 
+  // The hand-off address when the shared session resumes, else the start address. Everything that
+  // outlives this first page (the page script's address, the watchers) stays bound to the start address.
+  const std::string first_address = resume_shared_session(inputs.start_address);
+
   // Settled before the registry is asked: an address that cannot open ends the process right here.
-  fw::WindowAddress address = main_window_address(inputs.start_address);
+  fw::WindowAddress address = main_window_address(first_address);
 
   const auto& config = app.context().config;
   const std::string boot_lang =
@@ -45,7 +52,11 @@ std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app
   main.maximized = true;
   main.visible = true;
   main.initialization_scripts.push_back(main_window_script(inputs.start_address, boot_lang));
-  if (auto window = app.create_window(std::move(main)); !window) return std::unexpected(window.error());
+  auto window = app.create_window(std::move(main));
+  if (!window) return std::unexpected(window.error());
+
+  // The switch is read again: the sign-out watchers exist only while the shared sign-in is on.
+  if (signin::shared_signin_enabled()) start_signout_watchers(*window, inputs.start_address);
   return {};
 }
 
