@@ -38,6 +38,7 @@ ShellRun::ShellRun() {
 
 ShellRun::~ShellRun() {
   stop();
+  for (pid_t instance : instances_) stop_child(instance);
   server_.stop();
   std::error_code ignored;
   fs::remove_all(root_, ignored);
@@ -57,11 +58,12 @@ void ShellRun::set_installer_language(const std::string& data) {
       << data << "\r\n\r\n";
 }
 
-bool ShellRun::start(const std::vector<std::string>& arguments, const std::vector<std::string>& env) {
-  if (x_.display().empty()) return false;
-  std::vector<std::string> argv{ZV_E2E_SHELL};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> full_env{
+std::vector<std::string> ShellRun::environment() const {
+  // A run without a Secret Service of its own must not reach the desktop's session bus (nor have one
+  // started for its display): the program then meets no vault at all.
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  return {
+      "DBUS_SESSION_BUS_ADDRESS=" + std::string(bus && *bus ? bus : "unix:path=/nonexistent/zv-e2e-no-bus"),
       "DISPLAY=" + x_.display(),
       "HOME=" + root_ + "/home",
       "XDG_RUNTIME_DIR=" + root_ + "/runtime",
@@ -82,9 +84,48 @@ bool ShellRun::start(const std::vector<std::string>& arguments, const std::vecto
       "NO_AT_BRIDGE=1",
       "GSETTINGS_BACKEND=memory",
   };
+}
+
+bool ShellRun::start(const std::vector<std::string>& arguments, const std::vector<std::string>& env) {
+  if (x_.display().empty()) return false;
+  std::vector<std::string> argv{ZV_E2E_SHELL};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> full_env = environment();
   full_env.insert(full_env.end(), env.begin(), env.end());
   shell_ = spawn_with_env(argv, full_env, root_ + "/shell.log");
   return shell_ > 0;
+}
+
+pid_t ShellRun::start_instance(const std::string& name, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& env) {
+  std::vector<std::string> argv{ZV_E2E_SHELL};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> full_env = environment();
+  full_env.insert(full_env.end(), env.begin(), env.end());
+  const pid_t pid = spawn_with_env(argv, full_env, root_ + "/" + name + ".log");
+  if (pid > 0) instances_.push_back(pid);
+  return pid;
+}
+
+int ShellRun::run_to_end(const std::string& name, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& env) {
+  const pid_t pid = start_instance(name, arguments, env);
+  if (pid <= 0) return -1;
+  std::erase(instances_, pid);
+  for (int i = 0; i < 600; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  stop_child(pid);
+  return -1;
+}
+
+std::string ShellRun::log_of(const std::string& name) const {
+  std::ifstream in(root_ + "/" + name + ".log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 bool ShellRun::running() const { return shell_ > 0 && ::waitpid(shell_, nullptr, WNOHANG) == 0; }

@@ -36,6 +36,18 @@ class ShellRun {
   bool running() const;
   pid_t pid() const { return shell_; }
 
+  // A further instance of the program in the same environment (entries of `env` laid over it), its
+  // output in log_of(name); stopped with the run at the latest.
+  pid_t start_instance(const std::string& name, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& env = {});
+  // Runs the program in the same environment until it ends (a sign-in switch); its exit status, or -1
+  // when it did not end within a minute. Its output is in log_of(name).
+  int run_to_end(const std::string& name, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& env = {});
+  std::string log_of(const std::string& name) const;
+  // The program's sign-in directory (ZELVI_SIGNIN_DIR), shared by every instance of the run.
+  std::string signin_dir() const { return root_ + "/signin"; }
+
   // The JSON bodies that pages POSTed to /report, in order of arrival; waits until `count` arrived.
   std::vector<nlohmann::json> reports(std::size_t count, std::chrono::milliseconds timeout);
   std::string log() const;
@@ -44,10 +56,13 @@ class ShellRun {
   std::string bin_dir() const { return root_ + "/bin"; }
 
  private:
+  std::vector<std::string> environment() const;
+
   std::string root_;
   test::HttpsServer server_{443};
   XSession x_;
   pid_t shell_ = -1;
+  std::vector<pid_t> instances_;
 };
 
 // A page that reports what it sees before its own scripts run, then runs `script` (which may call
