@@ -4,7 +4,10 @@
 // tests/signin/with-keyring.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -38,7 +41,7 @@ report({kind: 'load', href: location.href, cookie: before, local: local, session
 (async () => {
   for (;;) {
     let step = {};
-    try { step = await (await fetch('/step', {method: 'POST'})).json(); } catch (e) {}
+    try { step = await (await fetch('/step', {method: 'POST', body: location.href})).json(); } catch (e) {}
     if (step.go) { location.href = step.go; return; }
     if (!step.cmd) { await new Promise(r => setTimeout(r, 50)); continue; }
     let out;
@@ -49,21 +52,24 @@ report({kind: 'load', href: location.href, cookie: before, local: local, session
 })();
 )js";
 
-// The steps the page takes, one per poll.
+// The steps the pages take, one per poll; a step meant for one page names a part of its address.
 class Steps {
  public:
   explicit Steps(test::HttpsServer& server) {
-    server.on("POST", "/step", [this](const test::RecordedRequest&) {
+    server.on("POST", "/step", [this](const test::RecordedRequest& request) {
       std::lock_guard lock(mutex_);
-      if (queue_.empty()) return test::Reply::json(200, "{}");
-      json step = std::move(queue_.front());
-      queue_.pop_front();
+      const auto mine = std::ranges::find_if(queue_, [&](const json& step) {
+        return request.body.find(step.value("for", "")) != std::string::npos;
+      });
+      if (mine == queue_.end()) return test::Reply::json(200, "{}");
+      json step = std::move(*mine);
+      queue_.erase(mine);
       return test::Reply::json(200, step.dump());
     });
   }
-  int call(std::string cmd, json args = json::object()) {
+  int call(std::string cmd, json args = json::object(), std::string page = "") {
     std::lock_guard lock(mutex_);
-    queue_.push_back({{"id", ++id_}, {"cmd", std::move(cmd)}, {"args", std::move(args)}});
+    queue_.push_back({{"id", ++id_}, {"cmd", std::move(cmd)}, {"args", std::move(args)}, {"for", std::move(page)}});
     return id_;
   }
   void go(std::string address) {
@@ -99,9 +105,9 @@ class SigninPage {
 
   bool start(const std::string& address) { return run_.start({address}, env_); }
 
-  // The answer of one command call, {ok, v}, or null when none came.
-  json answer(std::string cmd, json args = json::object()) {
-    const int id = steps_.call(std::move(cmd), std::move(args));
+  // The answer of one command call, {ok, v}, or null when none came; `page` picks the page that calls.
+  json answer(std::string cmd, json args = json::object(), std::string page = "") {
+    const int id = steps_.call(std::move(cmd), std::move(args), std::move(page));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
       for (const auto& r : of_kind(run_.reports(0, 0ms), "answer"))
@@ -228,6 +234,50 @@ TEST_F(SigninCommandsE2e, AForeignPageIsRefusedBeforeTheSwitch) {
     EXPECT_FALSE(stored_record());
     EXPECT_TRUE(page.api().issued_refresh_tokens().empty());
   }
+}
+
+// The process's threads that bear its own name: the main thread and every thread it started unnamed
+// (among them the run time's workers and the sign-out watcher); the toolkit and the web engine name theirs.
+std::size_t unnamed_threads(pid_t pid) {
+  const auto comm = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string name;
+    std::getline(in, name);
+    return name;
+  };
+  const std::string own = comm(std::filesystem::path("/proc") / std::to_string(pid) / "comm");
+  std::size_t n = 0;
+  std::error_code ignored;
+  for (const auto& task : std::filesystem::directory_iterator(std::filesystem::path("/proc") / std::to_string(pid) / "task", ignored))
+    n += comm(task.path() / "comm") == own;
+  return n;
+}
+
+// A further window of the application, labelled "zelvi-battle-1", which the access table admits, on the
+// panel host: the gated commands refuse it "no". With the main window closed the application runs on in
+// that window, and its sign-out watcher ends at its next check.
+TEST_F(SigninCommandsE2e, AWindowThatIsNotTheMainOneIsRefusedAndTheWatcherEndsWithTheMainWindow) {
+  SigninPage page;
+  ASSERT_FALSE(page.run().x().display().empty()) << "no X display";
+  ASSERT_TRUE(page.start(page.run().app_url("/app/velto")));
+  ASSERT_FALSE(page.load(1).is_null()) << page.run().log();
+  const std::string further = page.run().app_url("/app/other?win=battle");
+  EXPECT_EQ(page.answer("zelvi_open_window", {{"url", further}, {"label", "zelvi-battle-1"}, {"title", "Battle"}}),
+            ok(nullptr));
+  ASSERT_EQ(page.load(2)["href"], further) << page.run().log();
+  EXPECT_EQ(page.answer("zelvi_signin_state", json::object(), "win=battle"), refused("no"));
+  EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", kPageAccess}}, "win=battle"), refused("no"));
+  EXPECT_EQ(page.answer("zelvi_signin_share", {{"ticket", kPageTicket}}, "win=battle"), refused("no"));
+  EXPECT_EQ(page.answer("zelvi_signin_forget_here", json::object(), "win=battle"), refused("no"));
+  EXPECT_FALSE(stored_record());
+
+  const auto main_window = page.run().x().wait_for_window("Velto", 20s);
+  ASSERT_TRUE(main_window);
+  const std::size_t before = unnamed_threads(page.run().pid());
+  page.run().x().run({"wmctrl", "-i", "-c", *main_window});
+  std::this_thread::sleep_for(1500ms + 1500ms);
+  EXPECT_TRUE(page.run().running());
+  EXPECT_EQ(unnamed_threads(page.run().pid()), before - 1);
 }
 
 // A sign-out everywhere made by a second process: the running application's cookies go and its main
