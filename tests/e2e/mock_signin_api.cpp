@@ -64,7 +64,7 @@ std::vector<std::string> MockSigninApi::secrets() const {
 }
 
 std::string MockSigninApi::issue(const std::string& kind) {
-  std::string secret = kind + "." + std::to_string(++serial_) + ".Zq8uS3cr3tV4lue-xY_";
+  std::string secret = kind + "." + std::to_string(++serial_) + ".SECRET-0123456789_";
   secrets_.insert(secret);
   return secret;
 }

@@ -2,7 +2,7 @@
 // The platform's sign-in API as the mock platform serves it on the loopback server: it issues access
 // tokens, refresh tokens and one-time tickets of its own, accepts only what it issued (or what a test
 // registered), and can be told to fail a request. Every secret it hands out or accepts is remembered, so
-// that a test can look for each of them where none may appear.
+// that a test can look for each of them where none may appear; those it makes carry kSecretMark.
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -14,6 +14,9 @@
 #include "tests/support/https_server.h"
 
 namespace zv::e2e {
+
+// In every secret of these tests, so that even a part of one is found.
+inline constexpr const char* kSecretMark = "SECRET";
 
 class MockSigninApi {
  public:

@@ -24,10 +24,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr const char* kPanel = "https://app.zelvi.localhost/app/velto?standalone=1&sv=1.0.0.8";
-constexpr const char* kPageAccess = "at.PageOwnSignIn-4f1e9a0b77";
-constexpr const char* kPageTicket = "tk.PageOwnTicket-9c2d5e6f11";
-constexpr const char* kMintUser = "user_minted-1";
-constexpr const char* kShareUser = "user_shared-2";
+constexpr const char* kPageAccess = "at.SECRET-PageOwnSignIn-4f1e";
+constexpr const char* kPageTicket = "tk.SECRET-PageOwnTicket-9c2d";
+constexpr const char* kMintUser = "user_SECRET-minted-1";
+constexpr const char* kShareUser = "user_SECRET-shared-2";
 
 // Every load: the cookie and the stored values the page found, then its own; then it asks the test for
 // commands to call (or an address to go to) and reports each answer.
@@ -163,7 +163,7 @@ TEST_F(SigninCommandsE2e, ThePanelPageDrivesTheSharedSignin) {
   EXPECT_EQ(record->refresh_token(), page.api().issued_refresh_tokens().back());
   EXPECT_EQ(page.answer("zelvi_signin_state"), ok({{"signed_in", true}}));
   EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", "  "}}), refused("bad-token"));
-  EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", "at.NeverIssuedByTheApi-123"}}), refused("refused"));
+  EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", "at.SECRET-NeverIssuedByTheApi"}}), refused("refused"));
   EXPECT_EQ(page.answer("zelvi_signin_share", {{"ticket", kPageTicket}}), ok(true));
   record = stored_record();
   ASSERT_TRUE(record);

@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kUser = "user_4711-e2e";
-constexpr const char* kStoredRefresh = "rt.StoredBeforeStart/+=_~-0123";
+constexpr const char* kUser = "user_SECRET-4711";
+constexpr const char* kStoredRefresh = "rt.SECRET-StoredBeforeStart/+=_~";
 constexpr const char* kHandoffLine = "[zelvi-signin] start: shared session \u2192 ticket hand-off";
 
 template <class F>
