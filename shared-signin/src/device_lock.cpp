@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <system_error>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "shared-signin/src/clock.h"
+#include "shared-signin/src/private_dir.h"
 #include "shared-signin/src/signin_dir.h"
 
 namespace zv::signin {
@@ -36,7 +37,7 @@ bool same_file(const struct stat& a, dev_t device, ino_t inode) noexcept {
 int create_exclusive(const std::filesystem::path& path) noexcept {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -49,27 +50,56 @@ void write_pid(int fd) noexcept {
   [[maybe_unused]] const auto written = ::write(fd, content, static_cast<std::size_t>(end - content));
 }
 
-// Deletes the lock file when it is stale. Several takers may find the same stale file at once: each
-// works on it only while holding an flock on that very inode and after checking that the path still
-// names it, so exactly one of them deletes it and none deletes the fresh file another taker has made
-// meanwhile. Returns true when the stale file is gone (deleted here or by someone else), so the caller
-// tries again at once.
+bool is_stale(const struct stat& st) noexcept {
+  const std::int64_t written = modified_file_time(st);
+  const std::int64_t now = now_file_time();
+  return written <= now && now - written > kStaleAfter;
+}
+
+// A descriptor of the lock file `seen` (found by lstat) that flock works on, opened without following a
+// symlink and without blocking on a FIFO; -1 when that is not possible. A lock file that its holder left
+// without read permission (a strict umask, or another application's 0200 file) is opened for writing, and
+// one of ours without any permission gets it back first, on that very inode.
+int open_for_takeover(const std::filesystem::path& path, const struct stat& seen) noexcept {
+  for (const int access : {O_RDONLY, O_WRONLY}) {
+    const int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno != EACCES) return -1;
+  }
+  if (seen.st_uid != ::geteuid()) return -1;
+  const int inode = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (inode < 0) return -1;
+  int fd = -1;
+  struct stat held{};
+  if (::fstat(inode, &held) == 0 && S_ISREG(held.st_mode) && same_file(held, seen.st_dev, seen.st_ino)) {
+    const std::string self = "/proc/self/fd/" + std::to_string(inode);
+    if (::chmod(self.c_str(), 0600) == 0) fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ::close(inode);
+  return fd;
+}
+
+// Deletes the lock file when it is stale, judged by its last-write time as lstat reports it, so that a
+// lock file nobody may read is judged too. Only a regular file is ever taken over. Several takers may find
+// the same stale file at once: each deletes it only while holding an flock on that very inode and after
+// checking that the path still names it, so exactly one of them deletes it and none deletes the fresh
+// file another taker has made meanwhile. Returns true when the stale file is gone (deleted here or by
+// someone else), so the caller tries again at once.
 bool take_over_if_stale(const std::filesystem::path& path) noexcept {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;  // vanished or unreadable: treated as fresh
+  struct stat seen{};
+  if (::lstat(path.c_str(), &seen) != 0) return false;  // vanished in between: treated as fresh
+  if (!S_ISREG(seen.st_mode) || !is_stale(seen)) return false;
+  const int fd = open_for_takeover(path, seen);
+  if (fd < 0) return false;  // waits out the time-out
   bool gone = false;
   struct stat held{};
-  if (::fstat(fd, &held) == 0) {
-    const std::int64_t written = modified_file_time(held);
-    const std::int64_t now = now_file_time();
-    const bool stale = written <= now && now - written > kStaleAfter;
-    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      struct stat current{};
-      if (::stat(path.c_str(), &current) != 0 || !same_file(current, held.st_dev, held.st_ino)) {
-        gone = true;  // another taker removed it first
-      } else {
-        gone = ::unlink(path.c_str()) == 0;  // one that cannot be deleted waits out the time-out
-      }
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && is_stale(held) &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat current{};
+    if (::lstat(path.c_str(), &current) != 0 || !same_file(current, held.st_dev, held.st_ino)) {
+      gone = true;  // another taker removed it first
+    } else {
+      gone = ::unlink(path.c_str()) == 0;  // one that cannot be deleted waits out the time-out
     }
   }
   ::close(fd);  // also drops the flock
@@ -104,9 +134,12 @@ DeviceLock::~DeviceLock() { release_device_lock(*this); }
 
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& directory,
                                                          std::chrono::milliseconds timeout) {
+  // Nothing is created or taken in a directory that another user could have prepared.
+  if (auto usable = make_private_dir(directory); !usable) {
+    return std::unexpected(LockError{LockError::Kind::Io, std::move(usable.error())});
+  }
   auto path = directory / kDeviceLockName;
   const auto start = std::chrono::steady_clock::now();
-  bool directory_made = false;
   for (;;) {
     const int fd = create_exclusive(path);
     if (fd >= 0) {
@@ -116,14 +149,6 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
       return DeviceLock(std::move(path), fd, st.st_dev, st.st_ino);
     }
     const int error = errno;
-    if (error == ENOENT && !directory_made) {
-      // The directory is made on first need; when it exists already, this costs nothing.
-      std::error_code made;
-      std::filesystem::create_directories(directory, made);
-      if (made) return std::unexpected(LockError{LockError::Kind::Io, made.message()});
-      directory_made = true;
-      continue;
-    }
     if (error != EEXIST) {
       return std::unexpected(LockError{LockError::Kind::Io, std::strerror(error)});
     }
@@ -146,7 +171,7 @@ void release_device_lock(DeviceLock& lock) noexcept {
   } while (locked != 0 && errno == EINTR);
   if (locked == 0) {
     struct stat current{};
-    if (::stat(lock.path_.c_str(), &current) == 0 && same_file(current, lock.device_, lock.inode_)) {
+    if (::lstat(lock.path_.c_str(), &current) == 0 && same_file(current, lock.device_, lock.inode_)) {
       ::unlink(lock.path_.c_str());
     }
   }

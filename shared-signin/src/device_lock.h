@@ -15,7 +15,8 @@ namespace zv::signin {
 struct LockError {
   enum class Kind {
     Busy,  // a fresh lock file stayed in place until the time-out ran out
-    Io,    // the directory or the lock file could not be created; `text` says why
+    Io,    // the directory or the lock file could not be created, or the directory is not this user's
+           // alone (private_dir.h); `text` says why
   };
   Kind kind;
   std::string text;
@@ -48,8 +49,9 @@ class DeviceLock {
   ino_t inode_ = 0;
 };
 
-// Takes the lock in `directory` (created with its parents when missing), polling every 40 ms until
-// `timeout` has run out. A time-out of zero makes exactly one attempt.
+// Takes the lock in `directory` (created 0700 with its parents when missing), polling every 40 ms until
+// `timeout` has run out. A time-out of zero makes exactly one attempt. A directory that is not a real
+// directory of this user's alone is refused with Io before anything is created in it.
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& directory,
                                                          std::chrono::milliseconds timeout);
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 
 #include "shared-signin/src/clock.h"
 #include "shared-signin/src/device_lock.h"
 #include "shared-signin/src/net/api_requests.h"
+#include "shared-signin/src/private_dir.h"
 #include "shared-signin/src/signout_marker.h"
 #include "shared-signin/src/vault.h"
 
@@ -39,8 +39,8 @@ std::expected<bool, SigninFailure> sign_out_everywhere(SigninContext& context) {
 }
 
 std::int64_t stamp_signout_marker(const std::filesystem::path& dir) {
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
+  // A directory that is not ours is refused again by the marker's read and write.
+  [[maybe_unused]] const auto made = make_private_dir(dir);
   const auto stamp = next_signout_stamp(now_ms(), read_signed_out_at(dir));
   write_signed_out_at(dir, stamp);  // a marker that cannot be written is not an error
   return stamp;

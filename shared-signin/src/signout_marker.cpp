@@ -1,12 +1,14 @@
 #include "shared-signin/src/signout_marker.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <string>
 
+#include "shared-signin/src/private_dir.h"
 #include "shared-signin/src/signin_dir.h"
 #include "shared-signin/src/unicode_text.h"
 
@@ -21,6 +23,11 @@ bool write_all(int fd, std::string_view bytes) noexcept {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+bool is_regular(int fd) noexcept {
+  struct stat st{};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -46,9 +53,15 @@ std::int64_t parse_signed_out_at(std::string_view text) noexcept {
 }
 
 std::int64_t read_signed_out_at(const std::filesystem::path& directory) {
+  if (!check_private_dir(directory)) return 0;
   const auto path = directory / kSignedOutAtName;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never through a symlink, and never waiting on a FIFO: only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return 0;
+  if (!is_regular(fd)) {
+    ::close(fd);
+    return 0;
+  }
   std::string content;
   char buffer[256];
   bool failed = false;
@@ -64,9 +77,15 @@ std::int64_t read_signed_out_at(const std::filesystem::path& directory) {
 }
 
 bool write_signed_out_at(const std::filesystem::path& directory, std::int64_t stamp) {
+  if (!check_private_dir(directory)) return false;
   const auto path = directory / kSignedOutAtName;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // Truncated only once it is known to be a regular file.
+  if (!is_regular(fd) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
   const bool written = write_all(fd, std::to_string(stamp) + "\n");
   return (::close(fd) == 0) && written;
 }
