@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/url/url.h"
 #include "shared-signin/src/url/handoff_url.h"
 #include "shared-signin/src/url/percent_encode.h"
 #include "shared-signin/src/url/return_path.h"
@@ -48,6 +49,37 @@ TEST(NormalizeReturnPath, Table) {
       {"https://app.example/%2F%2e?x=%20", "/%2F%2e?x=%20"},  // nothing decoded
   };
   for (const auto& [address, path] : cases) EXPECT_EQ(normalize_return_path(address), path) << address;
+}
+
+// Whatever the start address holds, the return path, resolved against the app host as the server's URL
+// parser resolves it, stays on the app host.
+TEST(NormalizeReturnPath, HostileAddressesStayOnTheAppHost) {
+  const auto base = zv::url::parse("https://app.example/app/velto");
+  ASSERT_TRUE(base);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://app.example/\\evil.example/x", "/evil.example/x"},
+      {"https://app.example/\\\\evil.example/x", "/evil.example/x"},
+      {"https://app.example\\/\\/evil.example/x", "/evil.example/x"},
+      {"/\t/evil.example/x", "/evil.example/x"},
+      {"/\n/evil.example/x", "/evil.example/x"},
+      {"/\r\n/evil.example/x", "/evil.example/x"},
+      {"\t//evil.example/x", "/evil.example/x"},
+      {"/\t\\evil.example/x", "/evil.example/x"},
+      {"/\\/evil.example/x", "/evil.example/x"},
+      {"//\\evil.example/x", "/evil.example/x"},
+      {"https://app.example/\t/\t/evil.example", "/evil.example"},
+      {"ht\ttps://app.example//evil.example", "/evil.example"},
+      {"https:\t//app.example//evil.example", "/evil.example"},
+      {"/.//evil.example/x", "/.//evil.example/x"},
+      {"/a\\b", "/a\\b"},  // a backslash further in names a path on the app host
+  };
+  for (const auto& [address, path] : cases) {
+    const std::string normalized = normalize_return_path(address);
+    EXPECT_EQ(normalized, path) << address;
+    const auto resolved = zv::url::parse(normalized, &*base);
+    ASSERT_TRUE(resolved) << address;
+    EXPECT_EQ(resolved->host, "app.example") << address << " resolves to " << resolved->href();
+  }
 }
 
 TEST(HandoffUrl, JoinsTicketAndReturnPath) {

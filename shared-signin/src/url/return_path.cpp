@@ -1,11 +1,24 @@
 #include "shared-signin/src/url/return_path.h"
 
+#include <algorithm>
+
 #include "shared-signin/src/unicode_text.h"
 
 namespace zv::signin {
+namespace {
+
+// A URL parser drops these wherever they stand, so "/\t/host" would be read as "//host".
+bool is_tab_or_newline(char c) noexcept { return c == '\t' || c == '\n' || c == '\r'; }
+
+// A URL parser reads a backslash in a web address as a slash, so "/\host" would be read as "//host".
+bool is_slash(char c) noexcept { return c == '/' || c == '\\'; }
+
+}  // namespace
 
 std::string normalize_return_path(std::string_view address) {
-  std::string_view rest = trim_white_space(address);
+  std::string text(trim_white_space(address));
+  std::erase_if(text, is_tab_or_newline);
+  std::string_view rest = text;
   // Scheme, user information, host and port go: everything up to the first "://", wherever it stands.
   if (const auto scheme_end = rest.find("://"); scheme_end != std::string_view::npos) {
     rest.remove_prefix(scheme_end + 3);
@@ -13,12 +26,10 @@ std::string normalize_return_path(std::string_view address) {
   const auto start = rest.find_first_of("/?#");
   if (start == std::string_view::npos) return "/";
   rest.remove_prefix(start);
-  std::string candidate = rest.front() == '/' ? std::string(rest) : "/" + std::string(rest);
-  // "//host/..." would name another host.
-  std::size_t slashes = 0;
-  while (candidate.size() - slashes >= 2 && candidate.compare(slashes, 2, "//") == 0) ++slashes;
-  candidate.erase(0, slashes);
-  return candidate.empty() ? "/" : candidate;
+  if (rest.front() != '/') return "/" + std::string(rest);
+  // "//host/..." (or "/\host/...") would name another host: the leading run of slashes becomes one.
+  const auto past_slashes = std::find_if_not(rest.begin(), rest.end(), is_slash);
+  return "/" + std::string(past_slashes, rest.end());
 }
 
 }  // namespace zv::signin
