@@ -1,7 +1,5 @@
 #include "shared-signin/src/json_string.h"
 
-#include <cstdint>
-
 #include "shared-signin/src/unicode_text.h"
 
 namespace zv::signin {
@@ -10,24 +8,15 @@ namespace {
 template <typename String>
 bool append_escaped(String& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const auto escape_unit = [&out](std::uint32_t unit) {
-    out.append("\\u");
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
-  };
   out.push_back('"');
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x80) {
-      const auto code = decode_utf8(text, at);
-      if (!code) return false;
-      if (*code >= 0x10000) {
-        const std::uint32_t offset = *code - 0x10000;
-        escape_unit(0xD800 + (offset >> 10));
-        escape_unit(0xDC00 + (offset & 0x3FF));
-      } else {
-        escape_unit(*code);
-      }
+      // Written as it is, once it is known to be well-formed UTF-8.
+      const std::size_t from = at;
+      if (!decode_utf8(text, at)) return false;
+      out.append(text.substr(from, at - from));
       continue;
     }
     ++at;
@@ -41,7 +30,9 @@ bool append_escaped(String& out, std::string_view text) {
       case '\t': out.append("\\t"); break;
       default:
         if (byte < 0x20) {
-          escape_unit(byte);
+          out.append("\\u00");
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0xF]);
         } else {
           out.push_back(static_cast<char>(byte));
         }

@@ -1,4 +1,5 @@
-// The request bodies' JSON writer: compact, in the order given, ASCII, strings escaped by the JSON rules.
+// The request bodies' JSON writer: compact, in the order given, strings escaped by the JSON rules and
+// UTF-8 written as it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +17,7 @@ struct EscapeCase {
 
 class JsonBodyEscaping : public ::testing::TestWithParam<EscapeCase> {};
 
-TEST_P(JsonBodyEscaping, WritesTheStringAsAsciiJson) {
+TEST_P(JsonBodyEscaping, EscapesOnlyQuoteBackslashAndControls) {
   const EscapeCase& c = GetParam();
   JsonBody body;
   body.add_string("k", c.value);
@@ -34,9 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"short_escapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         EscapeCase{"other_controls", std::string("\x00\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
         EscapeCase{"delete_is_not_a_control_in_json", "\x7f", "\"\x7f\""},
-        EscapeCase{"two_byte_utf8", "\xC3\xA9", "\"\\u00e9\""},
-        EscapeCase{"three_byte_utf8", "\xE2\x82\xAC", "\"\\u20ac\""},
-        EscapeCase{"four_byte_utf8_as_surrogates", "\xF0\x9F\x98\x80", "\"\\ud83d\\ude00\""}),
+        EscapeCase{"two_byte_utf8", "\xC3\xA9", "\"\xC3\xA9\""},
+        EscapeCase{"three_byte_utf8", "\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
+        EscapeCase{"four_byte_utf8", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        EscapeCase{"line_and_paragraph_separators", "\xE2\x80\xA8\xE2\x80\xA9", "\"\xE2\x80\xA8\xE2\x80\xA9\""},
+        EscapeCase{"mixed", "\xD9\x88\"\n", "\"\xD9\x88\\\"\\n\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonBody, KeepsMembersInTheOrderGivenWithoutWhiteSpace) {

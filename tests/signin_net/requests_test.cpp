@@ -132,7 +132,7 @@ const WireCase wire_cases[] = {
     {"logout", Call::logout, "ref-1", R"({"everywhere":true,"refreshToken":"ref-1"})", std::nullopt},
     {"mint", Call::mint, "acc-1", R"({"panel":"sulo-desktop"})", "Bearer acc-1"},
     {"exchange", Call::exchange, "tkt-1", R"({"ticket":"tkt-1"})", std::nullopt},
-    {"exchange_escaped", Call::exchange, "a\"b\\c\n\xC3\xA9/", R"({"ticket":"a\"b\\c\n\u00e9/"})", std::nullopt},
+    {"exchange_escaped", Call::exchange, "a\"b\\c\n\xC3\xA9/", "{\"ticket\":\"a\\\"b\\\\c\\n\xC3\xA9/\"}", std::nullopt},
     {"refresh_blanks_kept", Call::refresh, " r ", R"({"refreshToken":" r "})", std::nullopt},
     // The server's parser trims blanks at the end of a header value, so only the leading ones show here.
     {"mint_blanks_kept", Call::mint, " a b", R"({"panel":"sulo-desktop"})", "Bearer  a b"},

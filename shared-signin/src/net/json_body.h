@@ -1,7 +1,7 @@
 #pragma once
 // The compact JSON text of a request body. Members are written in the order they are added (the requests
-// add them in byte order of their names); strings are escaped by the JSON rules and everything outside
-// ASCII is written as \u escapes, so the body is ASCII. The text lives in a buffer that is zeroed when freed.
+// add them in byte order of their names); strings are escaped by the JSON rules, as the shared record is
+// (json_string.h), and UTF-8 is written as it is. The text lives in a buffer that is zeroed when freed.
 #include <cstddef>
 #include <optional>
 #include <string_view>
