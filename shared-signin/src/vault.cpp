@@ -1,10 +1,6 @@
 #include "shared-signin/src/vault.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "shared-signin/src/secure_wipe.h"
@@ -14,10 +10,7 @@
 namespace zv::signin {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Every operation ends within this time, even when the Secret Service never answers.
-constexpr auto kTimeLimit = 5s;
+constexpr gint kTimeLimitMs = 5000;
 
 // Shown by tools that list the keyring; no reader depends on it.
 constexpr const char* kItemLabel = "Zelvi shared sign-in (zv-signin vault 1.0)";
@@ -59,73 +52,58 @@ struct Attributes {
   ~Attributes() { g_hash_table_unref(table); }
 };
 
-// Cancels the operation's calls once the time limit has passed.
-class Watchdog {
- public:
-  Watchdog() : cancellable_(g_cancellable_new()), thread_([this] { run(); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard guard(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  GCancellable* cancellable() const noexcept { return cancellable_.get(); }
-
- private:
-  void run() {
-    std::unique_lock guard(mutex_);
-    if (!wake_.wait_for(guard, kTimeLimit, [this] { return done_; })) {
-      g_cancellable_cancel(cancellable_.get());
-    }
-  }
-  Owned<GCancellable> cancellable_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
 std::string describe(GError* error, std::string_view what) {
   std::string text = "Secret Service: ";
   text += what;
   if (error != nullptr) {
     text += ": ";
-    text += g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "no answer in time" : error->message;
+    text += error->message;
     g_error_free(error);
   }
   return text;
 }
 
-struct DefaultCollection {
-  Owned<SecretService> service;
-  Owned<SecretCollection> collection;
-};
+// Every call on a proxy of ours gives up after this time, even when the Secret Service never answers.
+void limit_calls(gpointer proxy) noexcept { g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(proxy), kTimeLimitMs); }
 
-// The user's default collection, unlocked. A locked one is an error: nothing here prompts.
-std::expected<DefaultCollection, std::string> open_default_collection(GCancellable* cancellable) {
+// The process's one connection to the Secret Service, with its one encrypted session: libsecret keeps the
+// service it gives out and its session for the life of the process (or until the service leaves the bus),
+// so the keyring holds one session for us however many calls we make, and no call starts a thread.
+std::expected<Owned<SecretService>, std::string> shared_service() {
   GError* error = nullptr;
-  Owned<SecretService> service(
-      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, cancellable, &error));
+  Owned<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
   if (!service) return std::unexpected(describe(error, "not reachable"));
-  Owned<SecretCollection> collection(secret_collection_for_alias_sync(
-      service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error));
+  limit_calls(service.get());
+  if (!secret_service_ensure_session_sync(service.get(), nullptr, &error)) {
+    return std::unexpected(describe(error, "no session"));
+  }
+  return service;
+}
+
+// The user's default collection, unlocked; only storing needs it. A locked one is an error: nothing here
+// prompts.
+std::expected<Owned<SecretCollection>, std::string> default_collection(SecretService* service) {
+  GError* error = nullptr;
+  Owned<SecretCollection> collection(
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
   if (!collection) return std::unexpected(describe(error, "no default collection"));
+  limit_calls(collection.get());
   if (secret_collection_get_locked(collection.get())) {
     return std::unexpected(describe(nullptr, "the default collection is locked"));
   }
-  return DefaultCollection{std::move(service), std::move(collection)};
+  return collection;
 }
 
-std::expected<ItemList, std::string> find_items(const DefaultCollection& vault, const VaultEntry& entry,
-                                                SecretSearchFlags flags, GCancellable* cancellable) {
+// The entry's items in every collection, locked ones included, so that reading and deleting need no
+// default collection.
+std::expected<ItemList, std::string> find_items(SecretService* service, const VaultEntry& entry,
+                                                SecretSearchFlags flags) {
   const Attributes attributes(entry, false);
   GError* error = nullptr;
   ItemList found;
-  found.items = secret_collection_search_sync(vault.collection.get(), vault_schema(), attributes.table, flags,
-                                              cancellable, &error);
+  found.items = secret_service_search_sync(service, vault_schema(), attributes.table, flags, nullptr, &error);
   if (error != nullptr) return std::unexpected(describe(error, "search failed"));
+  for (GList* it = found.items; it != nullptr; it = it->next) limit_calls(it->data);
   return found;
 }
 
@@ -143,14 +121,16 @@ std::expected<VaultEntry, std::string> open_vault_entry(const VaultIds& ids) {
 std::expected<std::optional<SharedRecord>, std::string> vault_load(const VaultIds& ids) {
   const auto entry = open_vault_entry(ids);
   if (!entry) return std::unexpected(entry.error());
-  const Watchdog watchdog;
-  const auto vault = open_default_collection(watchdog.cancellable());
-  if (!vault) return std::unexpected(vault.error());
-  const auto found = find_items(*vault, *entry, SECRET_SEARCH_LOAD_SECRETS, watchdog.cancellable());
+  const auto service = shared_service();
+  if (!service) return std::unexpected(service.error());
+  // The first match, an unlocked one when there is one.
+  const auto found = find_items(service->get(), *entry, SECRET_SEARCH_LOAD_SECRETS);
   if (!found) return std::unexpected(found.error());
   if (found->items == nullptr) return std::optional<SharedRecord>();  // not found: no record
 
-  const OwnedValue value(secret_item_get_secret(static_cast<SecretItem*>(found->items->data)));
+  auto* item = static_cast<SecretItem*>(found->items->data);
+  if (secret_item_get_locked(item)) return std::unexpected(describe(nullptr, "the entry is locked"));
+  const OwnedValue value(secret_item_get_secret(item));
   if (!value) return std::unexpected(describe(nullptr, "the secret could not be read"));
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
@@ -174,25 +154,26 @@ std::expected<void, std::string> vault_store(const VaultIds& ids, std::string_vi
   const OwnedValue value(secret_value_new(blob->data(), static_cast<gssize>(blob->size()), kSecretContentType));
   secure_wipe(*blob);
 
-  const Watchdog watchdog;
-  const auto vault = open_default_collection(watchdog.cancellable());
-  if (!vault) return std::unexpected(vault.error());
+  const auto service = shared_service();
+  if (!service) return std::unexpected(service.error());
+  const auto collection = default_collection(service->get());
+  if (!collection) return std::unexpected(collection.error());
   const Attributes attributes(*entry, true);
   GError* error = nullptr;
-  const Owned<SecretItem> stored(secret_item_create_sync(vault->collection.get(), vault_schema(), attributes.table,
+  const Owned<SecretItem> stored(secret_item_create_sync(collection->get(), vault_schema(), attributes.table,
                                                          kItemLabel, value.get(), SECRET_ITEM_CREATE_REPLACE,
-                                                         watchdog.cancellable(), &error));
+                                                         nullptr, &error));
   if (!stored) return std::unexpected(describe(error, "the secret was not stored"));
 
-  // The entry is named by its target alone: an item of the same target under another user name (left by
-  // another program) would be a second entry, so it goes.
-  const auto found = find_items(*vault, *entry, SECRET_SEARCH_ALL, watchdog.cancellable());
+  // The entry is named by its target alone: an item of the same target under another user name, or in
+  // another collection (left by another program), would be a second entry, so it goes.
+  const auto found = find_items(service->get(), *entry, SECRET_SEARCH_ALL);
   if (!found) return {};
   const char* stored_path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(stored.get()));
   for (GList* it = found->items; it != nullptr; it = it->next) {
     auto* item = static_cast<SecretItem*>(it->data);
     if (g_strcmp0(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)), stored_path) == 0) continue;
-    secret_item_delete_sync(item, watchdog.cancellable(), nullptr);
+    secret_item_delete_sync(item, nullptr, nullptr);
   }
   return {};
 }
@@ -200,14 +181,14 @@ std::expected<void, std::string> vault_store(const VaultIds& ids, std::string_vi
 std::expected<void, std::string> vault_delete(const VaultIds& ids) {
   const auto entry = open_vault_entry(ids);
   if (!entry) return std::unexpected(entry.error());
-  const Watchdog watchdog;
-  const auto vault = open_default_collection(watchdog.cancellable());
-  if (!vault) return std::unexpected(vault.error());
-  const auto found = find_items(*vault, *entry, SECRET_SEARCH_ALL, watchdog.cancellable());
+  const auto service = shared_service();
+  if (!service) return std::unexpected(service.error());
+  const auto found = find_items(service->get(), *entry, SECRET_SEARCH_ALL);
   if (!found) return std::unexpected(found.error());
+  // Nothing found is nothing to delete: success. A locked item cannot be deleted: an error.
   for (GList* it = found->items; it != nullptr; it = it->next) {
     GError* error = nullptr;
-    if (!secret_item_delete_sync(static_cast<SecretItem*>(it->data), watchdog.cancellable(), &error)) {
+    if (!secret_item_delete_sync(static_cast<SecretItem*>(it->data), nullptr, &error)) {
       return std::unexpected(describe(error, "the entry was not deleted"));
     }
   }

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "shared-signin/src/sign_out_everywhere.h"
+#include "shared-signin/src/signin_context.h"
+#include "shared-signin/src/signout_marker.h"
 #include "tests/signin/keyring_items.h"
+#include "tests/signin/temp_dir.h"
 
 namespace zv::signin {
 namespace {
@@ -154,6 +159,59 @@ TEST(Vault, LockedDefaultCollectionIsAnErrorForEveryOperation) {
   EXPECT_FALSE(vault_delete(vault_ids()));
   g_object_unref(collection);
   g_object_unref(service);
+}
+
+// A Secret Service without a default collection: its alias removed (the collection and the entry in it
+// stay), or the only persistent collection deleted. Reading and deleting work without it, only storing
+// needs one, so a sign-out everywhere succeeds and stamps the marker.
+TEST(Vault, WithoutADefaultCollectionOnlyStoringFails) {
+  struct Case {
+    const char* name;
+    bool delete_collection;  // else only the alias goes
+  };
+  for (const Case& c : {Case{"alias removed", false}, Case{"collection deleted", true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vault_store(vault_ids(), record_text("u", kToken)));
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    ASSERT_NE(service, nullptr);
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_NE(collection, nullptr);
+    if (c.delete_collection) {
+      ASSERT_TRUE(secret_collection_delete_sync(collection, nullptr, &error));
+    } else {
+      ASSERT_TRUE(secret_service_set_alias_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, nullptr, &error));
+    }
+    SecretCollection* none = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                              SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_EQ(none, nullptr);  // there is no default collection now
+    ASSERT_EQ(error, nullptr);
+
+    const auto loaded = vault_load(vault_ids());
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->has_value(), !c.delete_collection);  // the entry is found where it is
+    EXPECT_FALSE(vault_store(vault_ids(), record_text("u", kToken)));
+
+    TempDir dir;
+    auto context = make_signin_context(dir.path());
+    const auto signed_out = sign_out_everywhere(context);
+    ASSERT_TRUE(signed_out);
+    EXPECT_EQ(*signed_out, !c.delete_collection);
+    EXPECT_GT(read_signed_out_at(dir.path()), 0);
+    EXPECT_EQ(stored_item_count(), 0);
+    EXPECT_TRUE(vault_delete(vault_ids()));  // deleting nothing succeeds
+    const auto after = vault_load(vault_ids());
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->has_value());
+
+    // The alias comes back for the next case.
+    if (!c.delete_collection) {
+      ASSERT_TRUE(secret_service_set_alias_sync(service, SECRET_COLLECTION_DEFAULT, collection, nullptr, &error));
+    }
+    g_object_unref(collection);
+    g_object_unref(service);
+  }
 }
 
 }  // namespace
