@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,10 @@ namespace zv::signin {
 // A JSON value whose every string, name and node is zeroed when its memory is freed: replies carry tokens.
 using SecretJson = nlohmann::basic_json<std::map, std::vector, WipedString, bool, std::int64_t,
                                         std::uint64_t, double, WipingAllocator>;
+
+// Exactly one JSON value, white space around it allowed, or nothing. Nothing that held a part of the text
+// is freed without being zeroed: the value's strings and nodes, and the parser's own buffers.
+std::optional<SecretJson> parse_secret_json(std::string_view text);
 
 // 401 or 403: refused, body unread. 2xx: the whole body, read within the reply time-out counted afresh, as
 // exactly one JSON value (white space around it allowed); failing that: bad reply. Any other status:
