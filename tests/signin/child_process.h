@@ -1,13 +1,21 @@
 #pragma once
 // Runs a piece of a test in a forked child process. The child ends with _exit, so it never runs the
-// parent's test framework or destructors; an alarm ends a child that hangs.
+// parent's test framework or destructors; an alarm ends a child that hangs. A process that already runs
+// threads starts a program instead (spawn_program): after a fork only the forking thread goes on, and a
+// lock that another thread held (the allocator's, GDBus's) would stay held in the child.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace zv::signin::testing {
 
@@ -19,6 +27,15 @@ inline pid_t fork_child(const std::function<int()>& body, unsigned alarm_seconds
     ::_exit(body());
   }
   return pid;
+}
+
+// Starts the program argv[0] with these arguments and this process's environment; -1 when it cannot.
+inline pid_t spawn_program(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  return ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
 }
 
 // The child's exit code, -signal when a signal ended it, or -1000 when it did not end in time (it is then
@@ -42,10 +59,15 @@ inline int wait_child(pid_t pid, std::chrono::milliseconds limit = std::chrono::
   }
 }
 
-// A one-shot gate between processes: children wait() until the parent open()s it.
+// A one-shot gate between processes: children wait() until the parent open()s it. A started program
+// waits on read_fd() until it reads end of file; the write end is never passed on to a program.
 class StartGate {
  public:
-  StartGate() { [[maybe_unused]] int ok = ::pipe(fds_); }
+  StartGate() {
+    [[maybe_unused]] int ok = ::pipe(fds_);
+    ::fcntl(fds_[1], F_SETFD, FD_CLOEXEC);
+  }
+  int read_fd() const { return fds_[0]; }
   ~StartGate() { close_all(); }
   void wait() {  // in a child
     ::close(fds_[1]);

@@ -2,6 +2,8 @@
 // Secret Service (a private gnome-keyring-daemon per test, started by with-keyring.sh).
 #include "shared-signin/src/signin_jobs.h"
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -206,15 +208,13 @@ TEST_F(SigninJobs, BlankTokenOrTicketFailsWithoutLockOrRequest) {
 
 TEST_F(SigninJobs, LockHeldByAnotherProcessGivesBusyAfterThreeSeconds) {
   store_old_record();
+  // Another process holds the lock: a program of its own, since this process already runs threads.
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = testing::fork_child([&] {
-    auto lock = acquire_device_lock(dir(), 0ms);
-    if (!lock) return 1;
-    [[maybe_unused]] auto w = ::write(ready[1], "x", 1);
-    std::this_thread::sleep_for(12s);
-    return 0;
-  });
+  ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  const pid_t holder = testing::spawn_program({ZV_SIGNIN_HELPER, "hold-lock", dir().string(), std::to_string(ready[1])});
+  ASSERT_GT(holder, 0);
+  ::close(ready[1]);  // a holder that ends without the lock gives end of file here
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
@@ -243,7 +243,6 @@ TEST_F(SigninJobs, LockHeldByAnotherProcessGivesBusyAfterThreeSeconds) {
   ::kill(holder, SIGKILL);
   testing::wait_child(holder);
   ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST_F(SigninJobs, ForgetWithARecordLogsOutRemovesAndStamps) {
@@ -323,27 +322,18 @@ namespace zv::signin {
 namespace {
 
 TEST_F(SigninJobs, ThirtyTwoProcessesSignOutAtOnce) {
-  // This process must not open its own Secret Service connection before forking: the children would
-  // inherit a D-Bus connection whose threads they do not have. The record is stored by a child.
-  const pid_t storer = testing::fork_child([&] {
-    const auto record = SharedRecord::create(kOldUser, kOldRefresh);
-    return vault_store(vault_ids(), record->to_json()) ? 0 : 1;
-  });
-  ASSERT_EQ(testing::wait_child(storer), 0);
+  store_old_record();
 
-  // 32 children released at once, each signing out everywhere; their exit codes: 1 a record was
-  // removed, 0 none was there, 2 the sign-out failed.
+  // 32 processes released at once, each signing out everywhere; their exit codes: 1 a record was
+  // removed, 0 none was there, 2 the sign-out failed. Each is a program of its own, since this process
+  // already runs threads (its HTTPS server, GDBus).
   const auto sign_out_together = [&] {
     testing::StartGate gate;
     std::vector<pid_t> children;
     for (int i = 0; i < 32; ++i) {
-      children.push_back(testing::fork_child([&] {
-        gate.wait();
-        auto context = make_signin_context(dir());
-        context.lock_timeout = 60s;  // all 32 must get their turn even on a loaded machine
-        const auto result = sign_out_everywhere(context);
-        return result ? (*result ? 1 : 0) : 2;
-      }, 100));
+      children.push_back(testing::spawn_program({ZV_SIGNIN_HELPER, "sign-out", dir().string(), server_.url(),
+                                                 server_.ca_pem_path(), std::to_string(gate.read_fd())}));
+      EXPECT_GT(children.back(), 0);
     }
     gate.open();
     std::vector<int> codes;
@@ -372,7 +362,6 @@ TEST_F(SigninJobs, ThirtyTwoProcessesSignOutAtOnce) {
   EXPECT_EQ(read_signed_out_at(dir()), ahead + 32);
   EXPECT_EQ(server_.request_count(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir() / "device.lock"));
-  // Only now, with no more children to fork, this process talks to the Secret Service itself.
   EXPECT_EQ(testing::stored_item_count(), 0);
 }
 
