@@ -6,7 +6,9 @@
 // 2. Natively: the chunk command's decode and append of those texts against a plain open, write and close
 //    of the decoded bytes, into the same directory.
 // 3. The shell process's peak resident memory while the page uploads 200 MiB (decoded), against its
-//    resident memory when idle just before (the web content process is not counted: it is another process).
+//    resident memory when idle just before (the web content process is not counted: it is another
+//    process); the same for the same texts sent as bare script messages, which shows what WebKit's own
+//    delivery of the texts costs the shell's process.
 // Needs a display (run it under tests/framework/with-xvfb.sh) and the right to bind port 443.
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,7 +73,14 @@ async function runBench() {
   // Resolve each text once (a repeat may be a rope) so neither side pays for it.
   texts.forEach(function (t) { t.charCodeAt(t.length - 1); });
 
-  // The 200 MiB upload first, measured from an idle shell.
+  // The 200 MiB upload first, measured from an idle shell: the same texts as bare script messages,
+  // then through the shell's command.
+  await (await post('/mark', {phase: 'bare-idle'})).text();
+  for (var i = 0, bareSent = 0; bareSent < 200 * 1048576; ++i) {
+    await bare.postMessage(texts[i % 8]);
+    bareSent += texts[i % 8].length / 4 * 3;
+  }
+  await (await post('/mark', {phase: 'bare-uploaded'})).text();
   await (await post('/mark', {phase: 'idle'})).text();
   await invoke('zelvi_update_begin', {filename: 'bench-200.deb'});
   var sent = 0, events = 0, lastReceived = 0, inOrder = true;
@@ -83,6 +92,7 @@ async function runBench() {
     sent = await invoke('zelvi_update_chunk', {data: t});
   }
   await (await post('/mark', {phase: 'uploaded', received: sent})).text();
+  var uploadEvents = events, uploadInOrder = inOrder;
 
   var best = { bare: 0, shell: 0 };
   async function bareRound() {
@@ -101,7 +111,7 @@ async function runBench() {
     best.bare = Math.max(best.bare, await bareRound());
     best.shell = Math.max(best.shell, await shellRound());
   }
-  best.events = events; best.inOrder = inOrder;
+  best.events = uploadEvents; best.inOrder = uploadInOrder;
   return best;
 }
 (function waitForBare() {
@@ -266,16 +276,19 @@ int main() {
   native_bench(tmp);
 
   ResultBox result;
-  long idle_kib = -1, peak_kib = -1;
+  long idle_kib = -1, peak_kib = -1, bare_idle_kib = -1, bare_peak_kib = -1;
   std::uint64_t uploaded = 0;
   test::HttpsServer server(https_port);
   const std::string panel_path = "/app/velto";
   server.on("GET", panel_path, test::Reply::text(200, "text/html; charset=utf-8", bench_page()));
   server.on("POST", "/mark", [&](const test::RecordedRequest& request) {
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
-    if (body.value("phase", "") == "idle") {
-      idle_kib = status_kib("VmRSS:");
-      if (!reset_peak()) idle_kib = -1;
+    const std::string phase = body.value("phase", "");
+    if (phase == "idle" || phase == "bare-idle") {
+      (phase == "idle" ? idle_kib : bare_idle_kib) = status_kib("VmRSS:");
+      if (!reset_peak()) idle_kib = bare_idle_kib = -1;
+    } else if (phase == "bare-uploaded") {
+      bare_peak_kib = status_kib("VmHWM:");
     } else {
       peak_kib = status_kib("VmHWM:");
       uploaded = body.value("received", std::uint64_t{0});
@@ -324,6 +337,8 @@ int main() {
   std::printf("bare WebKitGTK script messages, 1-8 MiB texts: %.0f MiB/s\n", bare);
   std::printf("zelvi_update_chunk through the bridge:         %.0f MiB/s\n", shell);
   std::printf("ratio zelvi_update_chunk/bare: %.2f (target >= 0.50)\n", bare > 0 ? shell / bare : 0.0);
+  std::printf("200 MiB as bare script messages: shell idle RSS %.1f MiB, peak %.1f MiB, peak above idle %.1f MiB\n",
+              bare_idle_kib / 1024.0, bare_peak_kib / 1024.0, (bare_peak_kib - bare_idle_kib) / 1024.0);
   std::printf("200 MiB upload (%llu bytes, %d progress events%s): shell idle RSS %.1f MiB, peak %.1f MiB, "
               "peak above idle %.1f MiB (target <= 64)\n",
               static_cast<unsigned long long>(uploaded), best.value("events", 0),

@@ -1,5 +1,6 @@
 #include "framework/bridge/bounded_json.h"
 
+#include <array>
 #include <optional>
 
 namespace zv::fw {
@@ -119,6 +120,47 @@ std::optional<std::string> without_lone_surrogates(std::string_view text) {
   return out;
 }
 
+// Printable ASCII other than '"' and '\\': the bytes a plain string literal holds as they stand.
+constexpr std::array<bool, 256> make_plain_table() {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return table;
+}
+constexpr std::array<bool, 256> plain_byte = make_plain_table();
+
+// The plain string literal that starts at `at` (its opening quote): its content, with `at` moved past
+// the closing quote; nothing when it holds anything but plain bytes.
+std::optional<std::string_view> plain_literal(std::string_view text, std::size_t& at) {
+  if (at >= text.size() || text[at] != '"') return std::nullopt;
+  const std::size_t start = at + 1;
+  std::size_t end = start;
+  while (end < text.size() && plain_byte[static_cast<unsigned char>(text[end])]) ++end;
+  if (end >= text.size() || text[end] != '"') return std::nullopt;
+  at = end + 1;
+  return text.substr(start, end - start);
+}
+
+// A non-empty object whose members are all plain strings, written without blanks as JSON.stringify
+// writes it ({"data":"..."} of a large upload above all), read in one pass with one copy of each value;
+// the library's reader grows a long string byte by byte and copies it again. Members that repeat keep
+// the last value, as the library's reader keeps it. Nothing for any other text: the library reads it.
+std::optional<Json> read_plain_string_object(std::string_view text) {
+  if (text.size() < 2 || text.front() != '{' || text.back() != '}') return std::nullopt;
+  Json object = Json::object();
+  std::size_t at = 1;
+  for (;;) {
+    const auto key = plain_literal(text, at);
+    if (!key || at >= text.size() || text[at] != ':') return std::nullopt;
+    ++at;
+    const auto value = plain_literal(text, at);
+    if (!value || at >= text.size()) return std::nullopt;
+    object[std::string(*key)] = std::string(*value);
+    if (text[at] == '}') return at + 1 == text.size() ? std::optional<Json>(std::move(object)) : std::nullopt;
+    if (text[at] != ',') return std::nullopt;
+    ++at;
+  }
+}
+
 std::expected<Json, JsonRefusal> read_once(std::string_view text) {
   Json value;
   BoundedBuilder builder(value);
@@ -130,6 +172,7 @@ std::expected<Json, JsonRefusal> read_once(std::string_view text) {
 }  // namespace
 
 std::expected<nlohmann::json, JsonRefusal> read_bounded_json(std::string_view text) {
+  if (auto plain = read_plain_string_object(text)) return std::move(*plain);
   auto value = read_once(text);
   // The library refuses lone surrogate escapes; only then is the text looked at again.
   if (!value && value.error().kind == JsonRefusal::Kind::NotJson) {

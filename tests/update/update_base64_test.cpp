@@ -68,5 +68,26 @@ TEST(UpdateBase64, AgreesWithTheStandardOnRandomBytesAndReservesOnceAhead) {
   }
 }
 
+TEST(UpdateBase64, ALongTextStopsAtItsFirstPointAndFailsAtItsFirstBadByteWherever) {
+  for (std::size_t at : {0u, 1u, 31u, 32u, 33u, 63u, 500u, 997u, 999u}) {
+    std::string text(1000, 'A');
+    text[at] = '=';
+    const auto ended = decode_base64(text);
+    ASSERT_TRUE(ended) << at;
+    EXPECT_EQ(ended->size(), at * 6 / 8) << at;
+    for (const char bad : {'!', '-', '\n'}) {
+      text[at] = bad;
+      const auto decoded = decode_base64(text);
+      if (bad == '\n') {
+        ASSERT_TRUE(decoded) << at;
+        EXPECT_EQ(decoded->size(), 999u * 6 / 8) << at;
+        EXPECT_EQ(*decoded, std::vector<std::uint8_t>(749, 0)) << at;
+      } else {
+        EXPECT_EQ(decoded, std::unexpected(std::string("bad base64"))) << at << " " << bad;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zv::shell
