@@ -237,7 +237,7 @@ std::expected<void, Error> AppCore::emit_to(std::string_view label, std::string_
 }
 
 std::vector<std::string> AppCore::framework_page_scripts() const {
-  std::vector<std::string> scripts{channel::internals_script()};
+  std::vector<std::string> scripts{channel::internals_script(bridge_->invoke_key())};
   if (context_.config.global_page_interface) {
     scripts.insert(scripts.end(), context_.global_scripts.begin(), context_.global_scripts.end());
   }

@@ -2,8 +2,9 @@
 // takes: the shell's application context (access table, page-interface script), its setup and its
 // dispatcher, and the panel page of the app host in the window "main", so that the own-page check
 // admits every call. The baseline is a bare WebKitGTK script-message round trip with a reply, registered
-// on the same web view's user content manager and timed in the same run, rounds alternating. Prints
-// both rates and their ratio.
+// on the same web view's user content manager and timed in the same run. The kinds of round trip take
+// turns in short blocks, so that whatever else the machine does falls on all of them alike; each rate is
+// its calls over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio.
 //
 // The page comes from the loopback HTTPS test server on the default https port (the panel's address
 // names no port), and the bench is linked with the end-to-end hosts, under "zelvi.localhost", which
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -29,10 +31,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/acl/caller_origin.h"
+#include "framework/acl/command_access_table.h"
+#include "framework/bridge/bounded_json.h"
+#include "framework/bridge/call_message.h"
+#include "framework/bridge/page_channel.h"
 #include "framework/builder.h"
+#include "framework/url/url.h"
 #include "framework/gtk/gtk_backend.h"
 #include "manifest/app_context.h"
+#include "manifest/command_access.h"
 #include "manifest/platform_hosts.h"
+#include "src/main/dispatcher.h"
 #include "src/main/panel_address.h"
 #include "src/main/shell_app.h"
 #include "src/main/ui_language.h"
@@ -43,39 +53,52 @@ namespace {
 using namespace zv;
 using namespace std::chrono_literals;
 
-constexpr int calls_per_round = 3000;
-constexpr int rounds = 5;
+constexpr int calls_per_round = 100;  // one block
+constexpr int rounds = 60;            // blocks of each kind
 constexpr int https_port = 443;
 
-// Starts once the bench has put the bare handler on this view; alternates the two measurements, keeps
-// the best round of each and posts them back. A refused or failed call ends the run with its reason, so
+// Starts once the bench has put the bare handler on this view; takes turns between the kinds of round
+// trip in blocks and posts each one's rate back. A refused or failed call ends the run with its reason, so
 // only answered calls are ever counted.
 constexpr const char* page = R"html(<!doctype html><meta charset="utf-8"><title>invoke bench</title><script>
 function post(result) {
   return fetch('/result', {method: 'POST', headers: {'Content-Type': 'application/json'},
                            body: JSON.stringify(result)});
 }
-async function timeRound(call) {
+async function timeBlock(call) {
   var start = performance.now();
   for (var i = 0; i < %CALLS%; ++i) await call();
-  return %CALLS% / ((performance.now() - start) / 1000);
+  return performance.now() - start;
 }
+// The page's own work of a call around a bare round trip: the call's text, the reply's promise, the
+// answer read back, as the framework's internals do it, with no native side but the bare handler's.
+var workId = 1, workKey = 'k'.repeat(32);
+function pageWork(bare) {
+  return bare.postMessage(workKey + JSON.stringify([workId++, 'zelvi_app_ready', 0, {}]))
+    .then(function () { var a = JSON.parse('[' + workId + ',1,null]'); if (a[1] === 1) return a[2]; throw a[2]; });
+}
+function refused() { return window.__ZV_FW__.core.invoke('no_such_command', {}).then(null, function () {}); }
 async function runBench() {
   var bare = window.webkit.messageHandlers.bare;
   var invoke = window.__ZV_FW__.core.invoke;
   var first = await invoke('zelvi_app_ready', {});
   if (first !== null) throw 'zelvi_app_ready answered ' + JSON.stringify(first);
-  var best = { bare: 0, shell: 0 };
-  await timeRound(function () { return bare.postMessage('x'); });          // warm-up
-  await timeRound(function () { return invoke('zelvi_app_ready', {}); });
+  var legs = {
+    bare: function () { return bare.postMessage('x'); },
+    shell: function () { return invoke('zelvi_app_ready', {}); },
+    refused: refused,
+    work: function () { return pageWork(bare); }
+  };
+  var spent = {}, best = {};
+  for (var name in legs) { spent[name] = 0; for (var w = 0; w < 10; ++w) await timeBlock(legs[name]); }  // warm-up
   for (var r = 0; r < %ROUNDS%; ++r) {
-    best.bare = Math.max(best.bare, await timeRound(function () { return bare.postMessage('x'); }));
-    best.shell = Math.max(best.shell, await timeRound(function () { return invoke('zelvi_app_ready', {}); }));
+    for (var name in legs) spent[name] += await timeBlock(legs[name]);
   }
+  for (var name in legs) best[name] = %CALLS% * %ROUNDS% / (spent[name] / 1000);
   return best;
 }
 (function waitForBare() {
-  if (!window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.bare)
+  if (!window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.bare )
     return setTimeout(waitForBare, 20);
   if (typeof window.__ZV_FW__ !== 'object') return post({ error: 'the page has no page interface' });
   runBench().then(post, function (e) { post({ error: 'a call failed: ' + (e && e.message ? e.message : String(e)) }); });
@@ -173,13 +196,11 @@ std::optional<fw::WindowHandle> wait_for_window(const fw::AppHandle& app, std::s
   return std::nullopt;
 }
 
-bool register_bare_handler(const fw::WindowHandle& window) {
+bool on_webview(const fw::WindowHandle& window, std::function<void(WebKitWebView*)> routine) {
   auto done = std::make_shared<std::promise<void>>();
   auto future = done->get_future();
-  const auto posted = window.with_webview([done](fw::NativeWebView native) {
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(fw::gtk::web_view_of(native));
-    g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(bare_reply), nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+  const auto posted = window.with_webview([done, routine = std::move(routine)](fw::NativeWebView native) {
+    routine(fw::gtk::web_view_of(native));
     done->set_value();
   });
   if (!posted) return false;
@@ -189,6 +210,64 @@ bool register_bare_handler(const fw::WindowHandle& window) {
     return false;  // the loop went away before the routine ran
   }
   return true;
+}
+
+bool register_bare_handler(const fw::WindowHandle& window) {
+  return on_webview(window, [](WebKitWebView* view) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(bare_reply), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+  });
+}
+
+// The native side's own steps for one call, timed in a loop on the main thread: reading the call's head
+// and payload, the access decision (the caller's address as the bridge keeps it between calls), and the
+// dispatcher's answer with its text. Microseconds per call.
+struct NativeSteps {
+  double read = 0, decide = 0, dispatch = 0;
+};
+
+template <class F>
+double microseconds_per_call(int n, F&& step) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) step();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / n;
+}
+
+NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const std::string& page_address,
+                              const fw::WindowHandle& window, const fw::AppHandle& app) {
+  constexpr int n = 100000;
+  const std::string key(32, 'a');
+  const std::string message = key + R"([17,"zelvi_app_ready",0,{}])";
+  NativeSteps steps;
+  volatile std::size_t sink = 0;
+  steps.read = microseconds_per_call(n, [&] {
+    auto call = fw::channel::read_call_message(message, key);
+    auto payload = fw::read_bounded_json(call->payload);
+    sink = sink + call->name.size() + payload->size();
+  });
+  const std::string known = page_address;
+  const auto origin = fw::acl::CallerOrigin::remote(*url::parse(page_address));
+  steps.decide = microseconds_per_call(n, [&] {
+    const bool same = known == page_address;
+    auto grants = fw::acl::admit_command_call(table, "zelvi_app_ready", "main", "main", origin);
+    sink = sink + grants->size() + same;
+  });
+  const auto grants = *fw::acl::admit_command_call(table, "zelvi_app_ready", "main", "main", origin);
+  steps.dispatch = microseconds_per_call(n, [&] {
+    fw::InvokeRequest request{
+        .name = "zelvi_app_ready",
+        .payload = nlohmann::json::object(),
+        .webview = {.label = "main", .window = window, .address = page_address},
+        .app = app,
+        .responder = fw::Responder([&](fw::InvokeResult result) {
+          sink = sink + fw::channel::answer_text(fw::channel::call_id(message, key.size()), result).size();
+        }),
+        .grants = grants,
+    };
+    shell::invoke_handler(request);
+  });
+  return steps;
 }
 
 }  // namespace
@@ -237,6 +316,8 @@ int main() {
   fw::AppHandle handle = app->handle();
   std::string failure;
   nlohmann::json best;
+  const auto table = manifest::build_command_access_table();
+  NativeSteps native;
   std::thread driver([&] {
     const auto window = wait_for_window(handle, "main");
     if (!window) {
@@ -257,6 +338,9 @@ int main() {
     best = nlohmann::json::parse(*body, nullptr, false);
     if (!best.is_object()) failure = "the page posted " + *body;
     else if (best.contains("error")) failure = best["error"].dump();
+    if (failure.empty() && table) {
+      on_webview(*window, [&](WebKitWebView*) { native = time_native_steps(*table, start_address, *window, handle); });
+    }
     handle.exit(failure.empty() ? 0 : 3);
   });
   const int code = app->run();
@@ -267,8 +351,20 @@ int main() {
     return 1;
   }
   const double bare = best.value("bare", 0.0), shell = best.value("shell", 0.0);
+  const double refused = best.value("refused", 0.0);
+  auto us = [](double rate) { return rate > 0 ? 1e6 / rate : 0.0; };
   std::printf("bare WebKitGTK script-message round trips: %.0f/s\n", bare);
   std::printf("zelvi_app_ready invoke round trips:        %.0f/s\n", shell);
-  std::printf("ratio zelvi_app_ready/bare: %.2f (target >= 0.80)\n", bare > 0 ? shell / bare : 0.0);
+  std::printf("where a call's time goes (us per call; each leg measured on its own in this run):\n");
+  std::printf("  bare round trip (page -> native -> page):      %7.1f\n", us(bare));
+  std::printf("  the same with the page's work of a call:       %7.1f  (text, promise, answer read)\n",
+              us(best.value("work", 0.0)));
+  std::printf("  native: read the call's head and arguments:    %7.2f\n", native.read);
+  std::printf("  native: caller's address and access decision:  %7.2f\n", native.decide);
+  std::printf("  native: dispatch, answer and its text:         %7.2f\n", native.dispatch);
+  std::printf("  refused call, whole round trip:                %7.1f  (read, decide, answer; no dispatch)\n",
+              us(refused));
+  std::printf("  zelvi_app_ready, whole round trip:             %7.1f\n", us(shell));
+  std::printf("ratio zelvi_app_ready/bare: %.2f (target >= 0.90)\n", bare > 0 ? shell / bare : 0.0);
   return 0;
 }

@@ -10,12 +10,16 @@ namespace zv::fw::channel {
 
 struct CallMessage {
   std::string name;  // the page name, decoded
-  enum class Payload { None, Json, Bytes } payload_kind = Payload::None;
-  // The arguments' JSON text, or the bytes' base64 text without its quotes; empty for None.
+  enum class Payload { Json, Bytes } payload_kind = Payload::Json;
+  // The arguments' JSON text, or the bytes' base64 text without its quotes.
   std::string_view payload;
 };
 
 // Nothing when the text is not in the relay's form or does not carry `key`.
 std::optional<CallMessage> read_call_message(std::string_view text, std::string_view key);
+
+// The call's id as the message writes it (its digits), for the answer; "0", which names no call, when
+// the message has none.
+std::string_view call_id(std::string_view text, std::size_t key_size);
 
 }  // namespace zv::fw::channel

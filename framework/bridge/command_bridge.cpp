@@ -21,6 +21,7 @@ constexpr std::string_view bad_bytes_text = "invoke refused: the bytes payload i
 constexpr std::string_view no_channel_data_text = "no data for channel ";
 constexpr std::string_view too_long_text = "the arguments are longer than one channel id takes";
 constexpr std::size_t max_fetch_payload = 64;
+constexpr std::size_t max_known_pages = 64;
 
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
@@ -57,7 +58,6 @@ void CommandBridge::on_message(PageMessage message, Caller caller) {
 
   InvokePayload payload = nlohmann::json::object();
   switch (call->payload_kind) {
-    case channel::CallMessage::Payload::None: break;
     case channel::CallMessage::Payload::Bytes: {
       auto decoded = decode_base64(call->payload);
       if (!decoded) return message.reply.reject(std::string(bad_bytes_text));
@@ -78,9 +78,20 @@ void CommandBridge::on_message(PageMessage message, Caller caller) {
   route(std::move(call->name), std::move(payload), std::move(caller), std::move(message.reply), *grants);
 }
 
-std::optional<acl::AdmittedGrants> CommandBridge::admit(std::string_view name, const Caller& caller) const {
+const std::optional<acl::CallerOrigin>& CommandBridge::origin_of_caller(const Caller& caller) {
+  // Labels are few: windows of the application. Should they pile up, the next call reads its address anew.
+  if (pages_.size() >= max_known_pages && !pages_.contains(caller.webview.label)) pages_.clear();
+  auto [page, first] = pages_.try_emplace(caller.webview.label);
+  if (first || page->second.address != caller.webview.address) {
+    page->second.address = caller.webview.address;
+    page->second.origin = origin_of(caller.webview.address);
+  }
+  return page->second.origin;
+}
+
+std::optional<acl::AdmittedGrants> CommandBridge::admit(std::string_view name, const Caller& caller) {
   // The table never changes once built, so deciding needs no lock.
-  auto origin = origin_of(caller.webview.address);
+  const auto& origin = origin_of_caller(caller);
   if (!origin) return std::nullopt;
   const std::string& label = caller.webview.label;
   return acl::admit_command_call(context_.access_table, name, label, label, *origin);

@@ -3,8 +3,10 @@
 // (well-formed, top frame, invoke key), the access table, then the framework's modules ("plugin:<module>|
 // <command>") or the application's command handler. Runs on the main thread.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/backend.h"
@@ -36,7 +38,9 @@ class CommandBridge {
   void on_call(std::string name, InvokePayload payload, Caller caller, Responder responder);
 
  private:
-  std::optional<acl::AdmittedGrants> admit(std::string_view name, const Caller& caller) const;
+  std::optional<acl::AdmittedGrants> admit(std::string_view name, const Caller& caller);
+  // The caller's origin, read again only when the web view's address changed since its last call.
+  const std::optional<acl::CallerOrigin>& origin_of_caller(const Caller& caller);
   void route(std::string name, InvokePayload payload, Caller caller, Responder responder, acl::AdmittedGrants grants);
   void fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder);
 
@@ -45,6 +49,13 @@ class CommandBridge {
   std::vector<std::unique_ptr<Module>> modules_;
   std::string key_;
   ChannelStore channels_;
+
+  // By web view label, main thread only: the address of the web view's last call and its origin.
+  struct KnownPage {
+    std::string address;
+    std::optional<acl::CallerOrigin> origin;
+  };
+  std::unordered_map<std::string, KnownPage> pages_;
 };
 
 }  // namespace zv::fw

@@ -6,14 +6,8 @@
 
 namespace zv::fw::channel {
 
-// The two scripts' texts, embedded from framework/scripts/ by the build.
-//
-// internals.js, main world: everything it relies on is taken before the page's own scripts run, so a page
-// that replaces a built-in later does not change how calls travel.
-// relay.js, the framework's own script world: the page's scripts cannot see it. The key stays in its
-// closure.
+// The internals' text, embedded from framework/scripts/internals.js by the build.
 std::string_view internals_source();
-std::string_view relay_source();
 
 namespace {
 
@@ -21,11 +15,27 @@ std::string literal(std::string_view text) { return nlohmann::json(std::string(t
 
 }  // namespace
 
-std::string internals_script() { return fill_marks(internals_source(), {{"NAME", literal(internals_global)}}); }
+std::string internals_script(std::string_view key) {
+  return fill_marks(internals_source(),
+                    {{"NAME", literal(internals_global)}, {"KEY", literal(key)}, {"HANDLER", literal(handler_name)}});
+}
 
-std::string relay_script(std::string_view key) {
-  // The key is spliced into each message as JSON text: a literal of its literal.
-  return fill_marks(relay_source(), {{"KEY", literal(literal(key))}, {"HANDLER", literal(handler_name)}});
+std::string answer_text(std::string_view id, const InvokeResult& result) {
+  std::string text;
+  text.reserve(id.size() + 16);
+  text += '[';
+  text += id;
+  text += result ? ",1," : ",0,";
+  // Written straight into the answer: no text of the value on its own.
+  nlohmann::detail::serializer<nlohmann::json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                                      nlohmann::json::error_handler_t::replace);
+  if (result) {
+    writer.dump(*result, false, false, 0);
+  } else {
+    writer.dump(nlohmann::json(result.error()), false, false, 0);
+  }
+  text += ']';
+  return text;
 }
 
 }  // namespace zv::fw::channel

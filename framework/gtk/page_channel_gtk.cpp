@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "framework/bridge/call_message.h"
 #include "framework/bridge/page_channel.h"
 
 namespace zv::fw::gtk {
@@ -14,19 +15,6 @@ struct Connection {
   GtkPageChannel* channel;
   std::string label;
 };
-
-// The answer's JSON text: {"ok": true, "v": value} or {"ok": false, "v": "error text"}. The value moves in
-// (a JSON initializer list would copy it).
-std::string answer_text(InvokeResult result) {
-  nlohmann::json answer = nlohmann::json::object();
-  answer["ok"] = result.has_value();
-  if (result) {
-    answer["v"] = std::move(*result);
-  } else {
-    answer["v"] = std::move(result.error());
-  }
-  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -45,22 +33,17 @@ struct PendingReply {
 }  // namespace
 
 GtkPageChannel::GtkPageChannel(BackendHost& host)
-    : host_(host), relay_(channel::relay_script(host.invoke_key())), main_thread_(std::this_thread::get_id()) {}
+    : host_(host), key_size_(host.invoke_key().size()), main_thread_(std::this_thread::get_id()) {}
 
 void GtkPageChannel::prepare(const std::string& label, WebKitUserContentManager* content) {
   std::string handler(channel::handler_name);
-  std::string world(channel::world_name);
   auto* connection = new Connection{this, label};
   g_signal_connect_data(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message),
                         connection, [](gpointer data, GClosure*) { delete static_cast<Connection*>(data); },
                         GConnectFlags(0));
-  // The handler exists only in the framework's own script world, and only the top frame's relay runs there.
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), world.c_str());
-  WebKitUserScript* relay = webkit_user_script_new_for_world(relay_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                             world.c_str(), nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, relay);
-  webkit_user_script_unref(relay);
+  // In the main world, where the internals post and the reply reaches the page's call at once; every
+  // frame sees the handler, none but the top frame's internals has the key.
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
 }
 
 gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -78,8 +61,10 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   std::thread::id main_thread = self.main_thread_;
-  Responder responder([reply, context, main_thread](InvokeResult result) {
-    PendingReply pending{reply, context, answer_text(std::move(result))};
+  // The answer names the call by the id the message gave it, so the relay hands it on untouched.
+  Responder responder([reply, context, main_thread, id = std::string(channel::call_id(body, self.key_size_))](
+                          InvokeResult result) {
+    PendingReply pending{reply, context, channel::answer_text(id, result)};
     if (std::this_thread::get_id() == main_thread) return pending.deliver();
     // From another thread the reply goes back to the page on the main thread.
     g_idle_add_full(
@@ -90,7 +75,7 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
         },
         new PendingReply(std::move(pending)), [](gpointer p) { delete static_cast<PendingReply*>(p); });
   });
-  // Messages reach this handler only from the top frame's relay: its world exists nowhere else.
+  // WebKit does not say which frame posted; the key, which only the top frame's internals hold, does.
   self.host_.page_message(PageMessage{
       .webview_label = connection->label,
       .from_main_frame = true,

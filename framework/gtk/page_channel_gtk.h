@@ -1,6 +1,6 @@
 #pragma once
-// The page channel in WebKit: the script-message handler through which the framework's relay script of a
-// top frame reaches the native side. See framework/bridge/page_channel.h for the protocol.
+// The page channel in WebKit: the script-message handler through which the framework's internals of a top
+// frame reach the native side. See framework/bridge/page_channel.h for the protocol.
 #include <string>
 #include <thread>
 
@@ -14,7 +14,7 @@ class GtkPageChannel {
  public:
   explicit GtkPageChannel(BackendHost& host);
   // Sets up the channel of the web view labelled `label` on its content manager, before any page script
-  // is added, so that the relay listens before the page's first call.
+  // is added, so that the handler is there for the internals when they start.
   void prepare(const std::string& label, WebKitUserContentManager* content);
 
  private:
@@ -22,7 +22,7 @@ class GtkPageChannel {
                              gpointer data);
 
   BackendHost& host_;
-  std::string relay_;
+  std::size_t key_size_;
   std::thread::id main_thread_;
 };
 

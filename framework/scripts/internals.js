@@ -2,58 +2,66 @@
   'use strict';
   var NAME = @NAME@;
   if (Object.prototype.hasOwnProperty.call(window, NAME)) return;
-  var doc = document;
-  var CustomEventC = window.CustomEvent;
+  // The invoke key lives in this closure alone: no function that leaves it has the key in its text, and
+  // everything a call uses is taken here, before any page script runs, and called without a property
+  // lookup, so no built-in that a page replaces or wraps later is ever on a call's path.
+  var KEY = @KEY@;
+  var messageHandlers = window.webkit && window.webkit.messageHandlers;
+  var handler = messageHandlers && messageHandlers[@HANDLER@];
+  if (!handler) return;
+  var post = handler.postMessage.bind(handler);
   var PromiseC = window.Promise;
+  var then = Function.prototype.call.bind(PromiseC.prototype.then);
+  var rejected = PromiseC.reject.bind(PromiseC);
   var MapC = window.Map;
+  var StringC = String;
   var stringify = JSON.stringify;
   var parse = JSON.parse;
-  var dispatch = EventTarget.prototype.dispatchEvent;
-  var listen = EventTarget.prototype.addEventListener;
   var fromCharCode = String.fromCharCode;
+  var apply = Function.prototype.call.bind(Function.prototype.apply);
   var btoaF = window.btoa.bind(window);
   var isView = ArrayBuffer.isView;
   var ArrayBufferC = ArrayBuffer;
   var Uint8ArrayC = Uint8Array;
+  var subarray = Function.prototype.call.bind(Uint8Array.prototype.subarray);
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
-  var pending = new MapC();
-  var mapGet = MapC.prototype.get, mapSet = MapC.prototype.set, mapDelete = MapC.prototype.delete;
+  var doc = document;
+  var listen = EventTarget.prototype.addEventListener.bind(doc);
   var nextId = 1;
 
-  listen.call(doc, 'zv-fw:answer', function (event) {
-    var answer;
-    try { answer = parse(event.detail); } catch (e) { return; }
-    var waiting = mapGet.call(pending, answer.id);
-    if (!waiting) return;
-    mapDelete.call(pending, answer.id);
-    if (answer.ok) waiting.resolve(answer.v); else waiting.reject(answer.v);
-  });
+  // The native side's answer to the call: [id, 1, value] or [id, 0, error text].
+  function settle(reply) {
+    var answer = parse(reply);
+    if (answer[1] === 1) return answer[2];
+    throw answer[2];
+  }
+  function failed(error) { throw StringC(error && error.message || error); }
 
   function base64(bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += 0x8000) {
-      text += fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      text += apply(fromCharCode, null, subarray(bytes, i, i + 0x8000));
     }
     return btoaF(text);
   }
 
+  // A call is one text, the key in front of [id, page name, 0, arguments] or, for bytes,
+  // [id, page name, 1, base64 text]; the message handler's reply answers it.
   function invoke(cmd, args, options) {
-    return new PromiseC(function (resolve, reject) {
-      var id = nextId++;
-      var message = { id: id, c: String(cmd) };
-      if (args instanceof ArrayBufferC) message.b = base64(new Uint8ArrayC(args));
-      else if (isView(args)) message.b = base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength));
-      else message.a = args === undefined ? {} : args;
-      var text;
-      try { text = stringify(message); } catch (e) { reject(String(e)); return; }
-      mapSet.call(pending, id, { resolve: resolve, reject: reject });
-      dispatch.call(doc, new CustomEventC('zv-fw:call', { detail: text }));
-    });
+    var text;
+    try {
+      if (args instanceof ArrayBufferC) text = stringify([nextId++, StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
+      else if (isView(args)) {
+        text = stringify([nextId++, StringC(cmd), 1, base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength))]);
+      } else text = stringify([nextId++, StringC(cmd), 0, args === undefined ? {} : args]);
+    } catch (e) { return rejected(StringC(e)); }
+    return then(post(KEY + text), settle, failed);
   }
 
   // Events from the native side reach the listeners registered here.
   var listeners = new MapC();
+  var mapGet = MapC.prototype.get, mapSet = MapC.prototype.set, mapDelete = MapC.prototype.delete;
   var nextListener = 1;
   function addListener(event, handler) {
     var id = nextListener++;
@@ -76,7 +84,7 @@
 
   // Drag regions: an element marked data-zv-drag-region. A single press of the main button asks for a
   // window drag; the second press of a double press toggles the window's maximized state.
-  listen.call(doc, 'mousedown', function (event) {
+  listen('mousedown', function (event) {
     if (event.button !== 0 || !event.target || !event.target.closest) return;
     var region = event.target.closest('[data-zv-drag-region]');
     if (!region) return;

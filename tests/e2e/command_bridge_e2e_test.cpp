@@ -95,10 +95,9 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
 (async () => {
   const out = {kind: 'frame', hasInterface: typeof window.__ZV_FW__, hasInternals: typeof window.__ZV_FW_INTERNALS__};
   try { parent.__ZV_FW__; out.parent = 'reachable'; } catch (e) { out.parent = 'blocked'; }
-  try {
-    window.webkit.messageHandlers.zvfw.postMessage('{"cmd":"zelvi_app_ready"}');
-    out.handler = 'posted';
-  } catch (e) { out.handler = 'absent'; }
+  // The channel's handler is there for every frame, but what a frame posts has no key.
+  try { out.handler = await window.webkit.messageHandlers.zvfw.postMessage('[1,"zelvi_app_ready",0,{}]'); }
+  catch (e) { out.handler = 'absent'; }
   fetch('https://app.zelvi.localhost/report', {method: 'POST', mode: 'no-cors', body: JSON.stringify(out)});
 })();
 </script>)"));
@@ -110,33 +109,31 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
   EXPECT_EQ(frame["hasInterface"], "undefined");
   EXPECT_EQ(frame["hasInternals"], "undefined");
   EXPECT_EQ(frame["parent"], "blocked");
-  EXPECT_EQ(frame["handler"], "absent");
+  EXPECT_EQ(frame["handler"], R"([0,0,"invoke refused: not sent by the framework's page interface"])");
 }
 
-// Forged calls, as any page can post them through the relay's event, with argument texts that
-// JSON.stringify would never write: nested far deeper than the native side's stack could walk.
-constexpr const char* kForgeDeepCalls = R"js(
-const deep = (n) => '['.repeat(n) + ']'.repeat(n);
-function forged(id, name, argsText) {
-  return new Promise((resolve) => {
-    document.addEventListener('zv-fw:answer', function on(e) {
-      const answer = JSON.parse(e.detail);
-      if (answer.id !== id) return;
-      document.removeEventListener('zv-fw:answer', on);
-      resolve({ok: answer.ok, v: answer.v});
-    });
-    document.dispatchEvent(new CustomEvent('zv-fw:call', {
-      detail: '{"id":' + id + ',"c":' + JSON.stringify(name) + ',"a":' + argsText + '}'}));
-  });
+// Arguments nested as deep as JSON.stringify writes them, far deeper than the native side's stack could
+// walk in copies and dumps.
+constexpr const char* kDeepCalls = R"js(
+function deep(n) { let v = []; for (let i = 1; i < n; ++i) v = [v]; return v; }
+function deepest() {
+  let low = 10000, high = 160000;
+  while (high - low > 5000) {
+    const mid = (low + high) >> 1;
+    try { JSON.stringify(deep(mid)); low = mid; } catch (e) { high = mid; }
+  }
+  return low;
+}
+async function call(name, args) {
+  try { return {ok: true, v: await window.__ZV_FW__.core.invoke(name, args)}; } catch (e) { return {ok: false, v: String(e)}; }
 }
 (async () => {
-  const out = {kind: 'deep'};
-  out.emit = await forged(900001, 'plugin:event|emit', '{"event":"x","payload":' + deep(100000) + '}');
-  out.image = await forged(900002, 'plugin:image|new', '{"rgba":' + deep(200000) + ',"width":1,"height":1}');
+  const out = {kind: 'deep', depth: deepest()};
+  out.emit = await call('plugin:event|emit', {event: 'x', payload: deep(out.depth)});
+  out.image = await call('plugin:image|new', {rgba: deep(out.depth), width: 1, height: 1});
   // A lone surrogate, as JSON.stringify writes it, arrives as U+FFFD.
-  try { out.surrogate = await window.__ZV_FW__.core.invoke('plugin:path|basename', {path: '/x/a\ud800b'}); }
-  catch (e) { out.surrogate = {error: e}; }
-  try { out.after = await window.__ZV_FW__.core.invoke('zelvi_app_ready', {}); } catch (e) { out.after = {error: e}; }
+  out.surrogate = await call('plugin:path|basename', {path: '/x/a\ud800b'});
+  out.after = await call('zelvi_app_ready', {});
   report(out);
 })();
 )js";
@@ -144,17 +141,18 @@ function forged(id, name, argsText) {
 TEST(CommandBridge, ArgumentsNestedTooDeepAreRefusedAndTheProgramGoesOnAnswering) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.serve_report_page(kForgeDeepCalls);
+  run.serve_report_page(kDeepCalls);
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
   const auto reports = run.reports(2, 60s);
   ASSERT_EQ(reports.size(), 2u) << run.log();
   const json& a = reports[1];
   ASSERT_EQ(a["kind"], "deep");
+  EXPECT_GT(a["depth"].get<int>(), 20000);
   const std::string deeper = "the value is nested deeper than 512 arrays and objects";
   EXPECT_EQ(a["emit"], refused("invalid args `payload` for command `plugin:event|emit`: " + deeper));
   EXPECT_EQ(a["image"], refused("invalid args `rgba` for command `plugin:image|new`: " + deeper));
-  EXPECT_EQ(a["surrogate"], "a\xef\xbf\xbd" "b");
-  EXPECT_EQ(a["after"], nullptr);
+  EXPECT_EQ(a["surrogate"], ok("a\xef\xbf\xbd" "b"));
+  EXPECT_EQ(a["after"], ok(nullptr));
   EXPECT_TRUE(run.running());
 }
 

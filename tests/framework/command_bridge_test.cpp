@@ -17,6 +17,11 @@ using nlohmann::json;
 
 using test::wait;
 
+// The message the framework's internals post for a call of `name` with the arguments' JSON text `args`.
+std::string call_message(const std::string& key, const std::string& name, const std::string& args) {
+  return key + "[1," + json(name).dump() + ",0," + args + "]";
+}
+
 // Three windows: the main window and a further one on the app host, a battle window on the local page.
 test::HeadlessRun bridge_run(std::vector<std::string>& handled, std::vector<std::size_t>& grant_counts) {
   test::HeadlessRun run;
@@ -126,30 +131,25 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     std::string key = b.invoke_key();
     ASSERT_EQ(key.size(), 32u);
-    // In the order the relay writes the members.
-    using ordered = nlohmann::ordered_json;
-    auto message = [&](ordered m) { return m.dump(); };
-    ordered good{{"k", key}, {"id", 1}, {"c", "zelvi_window_ctl"}, {"a", json::object()}};
-    ordered no_key{{"id", 1}, {"c", "zelvi_window_ctl"}, {"a", json::object()}};
-    ordered wrong_key = good;
-    wrong_key["k"] = std::string(32, '0');
-    ordered short_key = good;
-    short_key["k"] = key.substr(0, 31);
-    ordered no_name{{"k", key}, {"id", 1}, {"a", json::object()}};
-    answers.push_back(wait(b.post_message("main", message(good), true)));
-    answers.push_back(wait(b.post_message("main", message(good), false)));  // from another frame
-    answers.push_back(wait(b.post_message("main", message(no_key), true)));
-    answers.push_back(wait(b.post_message("main", message(wrong_key), true)));
-    answers.push_back(wait(b.post_message("main", message(short_key), true)));
-    answers.push_back(wait(b.post_message("main", message(no_name), true)));
-    answers.push_back(wait(b.post_message("main", "{not json", true)));
+    const std::string good = call_message(key, "zelvi_window_ctl", "{}");
+    auto post = [&](const std::string& label, const std::string& text, bool main_frame = true) {
+      answers.push_back(wait(b.post_message(label, text, main_frame)));
+    };
+    post("main", good);
+    post("main", good, false);  // from another frame
+    post("main", good.substr(key.size()));  // no key
+    post("main", std::string(32, '0') + good.substr(key.size()));
+    post("main", key.substr(0, 31) + good.substr(key.size()));
+    post("main", key + "[1,0,{}]");  // no name
+    post("main", "{not json");
+    post("main", key + R"({"id":1,"c":"zelvi_window_ctl","a":{}})");
     // With the key, the access table still decides.
-    answers.push_back(wait(b.post_message("zelvi-game", message(good), true)));
+    post("zelvi-game", good);
     app.exit(0);
   });
   auto channel = test::rejected("invoke refused: not sent by the framework's page interface");
   EXPECT_EQ(answers, (std::vector<InvokeResult>{json("handled"), channel, channel, channel, channel, channel, channel,
-                                                test::rejected("Command zelvi_window_ctl not allowed by ACL")}));
+                                                channel, test::rejected("Command zelvi_window_ctl not allowed by ACL")}));
   EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
 }
 
@@ -167,8 +167,7 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
     ASSERT_TRUE(app.create_window(test::window_named("main")));
     std::string key = b.invoke_key();
     for (const char* bytes : {"AAEC/w==", "AAEC/w=", "AA=C"}) {
-      nlohmann::ordered_json m{{"k", key}, {"id", 1}, {"c", "zelvi_update_chunk"}, {"b", bytes}};
-      answers.push_back(wait(b.post_message("main", m.dump(), true)));
+      answers.push_back(wait(b.post_message("main", key + R"([1,"zelvi_update_chunk",1,")" + bytes + "\"]", true)));
     }
     app.exit(0);
   });
@@ -176,11 +175,6 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
   EXPECT_EQ(answers, (std::vector<InvokeResult>{json(nullptr), bad, bad}));
   ASSERT_EQ(payloads.size(), 1u);
   EXPECT_EQ(payloads[0], InvokePayload(std::vector<std::uint8_t>{0, 1, 2, 255}));
-}
-
-// The message the relay posts for a call of `name` with the arguments' JSON text `args`.
-std::string relay_message(const std::string& key, const std::string& name, const std::string& args) {
-  return R"({"k":")" + key + R"(","id":1,"c":)" + json(name).dump() + R"(,"a":)" + args + "}";
 }
 
 std::string nested(std::size_t depth, const std::string& inner = "") {
@@ -195,7 +189,7 @@ TEST(PageChannel, ArgumentsNestedTooDeepAreRefusedWhileTheyAreReadAndTheLoopGoes
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     std::string key = b.invoke_key();
     auto post = [&](const std::string& name, const std::string& args) {
-      answers.push_back(wait(b.post_message("main", relay_message(key, name, args), true)));
+      answers.push_back(wait(b.post_message("main", call_message(key, name, args), true)));
     };
     // An event's payload is copied and written out again for every window: far too deep for the stack.
     post("plugin:event|emit", R"({"event":"x","payload":)" + nested(100000) + "}");
@@ -227,14 +221,12 @@ TEST(PageChannel, ACallerThatNoGrantAdmitsIsRefusedBeforeItsPayloadIsRead) {
     std::string key = b.invoke_key();
     // Payloads that reading would refuse otherwise: the table's answer comes first.
     for (const std::string& args : {std::string("[[[[{"), nested(100000), std::string(R"({"op":"size")")}) {
-      answers.push_back(wait(b.post_message("zelvi-game", relay_message(key, "zelvi_window_ctl", args), true)));
-      answers.push_back(wait(b.post_message("main", relay_message(key, "no_such_command", args), true)));
+      answers.push_back(wait(b.post_message("zelvi-game", call_message(key, "zelvi_window_ctl", args), true)));
+      answers.push_back(wait(b.post_message("main", call_message(key, "no_such_command", args), true)));
     }
-    // The members in another order than the relay writes them, or spaced: not the page interface.
-    answers.push_back(wait(b.post_message(
-        "main", R"({"k":")" + key + R"(","id":1,"a":{},"c":"zelvi_window_ctl"})", true)));
-    answers.push_back(wait(b.post_message(
-        "main", R"({"k":")" + key + R"(", "id":1,"c":"zelvi_window_ctl","a":{}})", true)));
+    // The parts in another order than the internals write them, or spaced: not the page interface.
+    answers.push_back(wait(b.post_message("main", key + R"([1,0,{},"zelvi_window_ctl"])", true)));
+    answers.push_back(wait(b.post_message("main", key + R"([1, "zelvi_window_ctl",0,{}])", true)));
     app.exit(0);
   });
   auto game = test::rejected("Command zelvi_window_ctl not allowed by ACL");
@@ -258,7 +250,7 @@ TEST(PageChannel, LoneSurrogatesInArgumentsArriveAsReplacementCharacters) {
     // As JSON.stringify writes them: an unpaired surrogate as its escape.
     for (const char* args : {R"({"s":"a\ud800b"})", R"({"s":"\uDC00\ud83d"})", R"({"s":"\ud83d\ude00"})",
                              R"({"s":"\\ud800"})", R"({"\ud800":[1,"\udfff"]})", R"({"s":"\ud800)"}) {
-      answers.push_back(wait(b.post_message("main", relay_message(key, "echo", args), true)));
+      answers.push_back(wait(b.post_message("main", call_message(key, "echo", args), true)));
     }
     app.exit(0);
   });

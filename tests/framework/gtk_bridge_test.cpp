@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "framework/bridge/global_api_script.h"
 #include "framework/runtime/runtime.h"
@@ -18,19 +20,18 @@ using test::GtkRun;
 
 // The iframe has an opaque origin (sandboxed without same-origin): a cross-origin frame.
 constexpr const char* frame_script = R"js(
-var r = {};
-r.global = typeof window.__ZV_FW__;
-r.internals = typeof window.__ZV_FW_INTERNALS__;
-r.handler = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zvfw);
-try { r.parentGlobal = typeof parent.__ZV_FW__; } catch (e) { r.parentGlobal = 'blocked'; }
-try {
-  parent.document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '{"id":99,"c":"test_echo","a":{}}' }));
-  r.parentEvent = 'sent';
-} catch (e) { r.parentEvent = 'blocked'; }
-var answered = false;
-document.addEventListener('zv-fw:answer', function () { answered = true; });
-document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '{"id":98,"c":"test_echo","a":{}}' }));
-setTimeout(function () { r.ownEvent = answered ? 'answered' : 'no answer'; parent.postMessage({ frameReport: r }, '*'); }, 300);
+(async function () {
+  var r = {};
+  r.global = typeof window.__ZV_FW__;
+  r.internals = typeof window.__ZV_FW_INTERNALS__;
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zvfw;
+  r.handler = !!handler;
+  try { r.parentGlobal = typeof parent.__ZV_FW__; } catch (e) { r.parentGlobal = 'blocked'; }
+  // The handler is there for every frame; without the key nothing it posts counts.
+  try { r.post = await handler.postMessage('0123456789abcdef0123456789abcdef[1,"test_echo",0,{}]'); }
+  catch (e) { r.post = 'rejected: ' + e; }
+  parent.postMessage({ frameReport: r }, '*');
+})();
 )js";
 
 std::string bridge_page() {
@@ -43,7 +44,8 @@ var frameScript = )html") + json(frame_script).dump() + R"html(;
     try { out[name] = { ok: true, v: await promise }; } catch (e) { out[name] = { ok: false, v: e }; }
   }
   out.global = typeof fw;
-  out.handlerVisible = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zvfw);
+  // The page's own scripts can post to the handler, but have no key.
+  out.ownPost = await window.webkit.messageHandlers.zvfw.postMessage('[1,"test_echo",0,{}]');
   await record('echo', fw.core.invoke('test_echo', { x: 1 }));
   await record('worker', fw.core.invoke('test_on_worker', { n: 2 }));
   await record('unlisted', fw.core.invoke('not_in_table'));
@@ -78,7 +80,7 @@ var frameScript = )html") + json(frame_script).dump() + R"html(;
 }
 
 std::vector<std::string> admitted_names() {
-  return {"test_echo", "test_on_worker", "test_emit", "sulo_devtools", "plugin:tray|new", "plugin:window|title",
+  return {"test_echo", "test_on_worker", "test_echo_on_worker", "test_emit", "sulo_devtools", "plugin:tray|new", "plugin:window|title",
           "plugin:event|listen"};
 }
 
@@ -100,6 +102,12 @@ InvokeHandler test_handler(std::atomic<int>& echoes) {
       call.responder.resolve(sent.has_value());
       return true;
     }
+    if (call.name == "test_echo_on_worker") {
+      runtime::Runtime::global().spawn([responder = std::move(call.responder), args = std::get<json>(call.payload)]() mutable {
+        responder.resolve(std::move(args));
+      });
+      return true;
+    }
     if (call.name == "test_on_worker") {
       runtime::Runtime::global().spawn([responder = std::move(call.responder), on_main = call.app.is_main_thread()]() mutable {
         responder.resolve(json{{"worker", true}, {"dispatched_on_main", on_main}});
@@ -119,21 +127,21 @@ GtkRun bridge_run(std::atomic<int>& echoes, std::vector<std::string> remote = {}
   return run;
 }
 
-json wait_for_report(const WindowHandle& window) {
+json wait_for_report(const WindowHandle& window, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   std::string title = test::poll([&] { return test::page_title(window); },
-                                 [](const std::string& t) { return t.starts_with("done:"); });
+                                 [](const std::string& t) { return t.starts_with("done:"); }, limit);
   if (!title.starts_with("done:")) return json{{"no report", title}};
   return json::parse(title.substr(5), nullptr, false);
 }
 
-// Runs a script function in the framework's own script world (where the channel's handler lives) and
-// returns its awaited result as text.
-std::string in_channel_world(const WindowHandle& window, const std::string& body) {
+// Runs a script function in the page's world (where the channel's handler lives) and returns its awaited
+// result as text.
+std::string in_page_world(const WindowHandle& window, const std::string& body) {
   auto promise = std::make_shared<std::promise<std::string>>();
   auto future = promise->get_future();
   (void)window.with_webview([promise, body](NativeWebView native) {
     webkit_web_view_call_async_javascript_function(
-        gtk::web_view_of(native), body.c_str(), -1, nullptr, "zv-fw", nullptr, nullptr,
+        gtk::web_view_of(native), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::shared_ptr<std::promise<std::string>>> p(static_cast<std::shared_ptr<std::promise<std::string>>*>(data));
           GError* error = nullptr;
@@ -171,7 +179,8 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   auto ok = [](json v) { return json{{"ok", true}, {"v", v}}; };
   auto no = [](std::string v) { return json{{"ok", false}, {"v", v}}; };
   EXPECT_EQ(report["global"], "object");
-  EXPECT_EQ(report["handlerVisible"], false);  // the page's own world has no handle on the channel
+  const std::string refused_text = R"(,0,"invoke refused: not sent by the framework's page interface"])";
+  EXPECT_EQ(report["ownPost"], "[0" + refused_text);
   EXPECT_EQ(report["echo"], ok({{"x", 1}}));
   EXPECT_EQ(report["worker"], ok({{"worker", true}, {"dispatched_on_main", true}}));
   EXPECT_EQ(report["unlisted"], no("Command not_in_table not allowed by ACL"));
@@ -185,8 +194,8 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(report["parallel"], json({1, 2, 3, 4, 5}));
   EXPECT_EQ(report["event"], (json{{"received", 3}, {"percent", -1}}));
   // The cross-origin frame has no page interface and cannot reach the top frame's.
-  EXPECT_EQ(report["frame"], (json{{"global", "undefined"}, {"internals", "undefined"}, {"handler", false},
-                                   {"parentGlobal", "blocked"}, {"parentEvent", "blocked"}, {"ownEvent", "no answer"}}));
+  EXPECT_EQ(report["frame"], (json{{"global", "undefined"}, {"internals", "undefined"}, {"handler", true},
+                                   {"parentGlobal", "blocked"}, {"post", "[1" + refused_text}}));
   // The window "other" is admitted by no grant: every call of it is refused by the table.
   EXPECT_EQ(other_report["echo"], no("Command test_echo not allowed by ACL"));
   EXPECT_EQ(other_report["tray"], no("Command plugin:tray|new not allowed by ACL"));
@@ -204,19 +213,19 @@ TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
     WindowHandle w = *app.get_window("main");
     wait_for_report(w);
     int before = echoes;
-    no_key = in_channel_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
-        JSON.stringify({ id: 1, c: 'test_echo', a: {} }));)");
-    wrong_key = in_channel_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
-        JSON.stringify({ id: 1, c: 'test_echo', a: {}, k: '0123456789abcdef0123456789abcdef' }));)");
-    not_text = in_channel_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage({ c: 'test_echo' }); }
+    no_key = in_page_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
+        JSON.stringify([1, 'test_echo', 0, {}]));)");
+    wrong_key = in_page_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
+        '0123456789abcdef0123456789abcdef' + JSON.stringify([2, 'test_echo', 0, {}]));)");
+    not_text = in_page_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage({ c: 'test_echo' }); }
         catch (e) { return 'rejected: ' + e; })");
     echoes -= before;
     app.exit(0);
   });
   ASSERT_EQ(code, 0) << run.build_error;
-  std::string refused = R"({"ok":false,"v":"invoke refused: not sent by the framework's page interface"})";
-  EXPECT_EQ(no_key, refused);
-  EXPECT_EQ(wrong_key, refused);
+  std::string refused = R"(,0,"invoke refused: not sent by the framework's page interface"])";
+  EXPECT_EQ(no_key, "[0" + refused);  // with no key in front, no id where the answer looks for one
+  EXPECT_EQ(wrong_key, "[2" + refused);
   EXPECT_EQ(not_text.rfind("rejected: ", 0), 0u) << not_text;
   EXPECT_EQ(echoes, 0);
 }
@@ -304,34 +313,195 @@ window.addEventListener('load', function () {
   EXPECT_EQ(server.request_count(), 3u);  // both loads were under way
 }
 
+// A hostile page: before it calls, it replaces or wraps every built-in a call could touch (each keeping a
+// record of every text it sees), puts setters on Object.prototype and Array.prototype, reads the text of
+// every function the framework hands it, looks at stacks and callers from inside its own toJSON, posts to
+// the channel's handler itself and forges relay events. No text it ever sees holds anything like the
+// invoke key, and its calls are answered as always.
+constexpr const char* hostile_page = R"html(<!doctype html><meta charset="utf-8"><title></title><script>
+(async function () {
+  var apply = Reflect.apply, test = RegExp.prototype.test, toText = Function.prototype.toString;
+  var originalStringify = JSON.stringify, keep = Reflect.defineProperty;
+  var seen = [], noting = false;
+  function note(v) {
+    if (noting) return;
+    noting = true;
+    try {
+      var text = typeof v === 'string' ? v : typeof v === 'function' ? apply(toText, v, [])
+               : v && typeof v === 'object' ? apply(originalStringify, JSON, [v]) : undefined;
+      if (typeof text === 'string') keep(seen, seen.length, { value: text, enumerable: true, configurable: true });
+    } catch (e) {}
+    noting = false;
+  }
+  function wrap(owner, name) {
+    var original = owner[name];
+    if (typeof original !== 'function') return;
+    try {
+      Object.defineProperty(owner, name, { configurable: true, writable: true, value: function () {
+        note(this);
+        for (var i = 0; i < arguments.length; ++i) note(arguments[i]);
+        var result = apply(original, this, arguments);
+        note(result);
+        return result;
+      } });
+    } catch (e) {}
+  }
+  var handler = window.webkit.messageHandlers.zvfw;
+  [[JSON, 'stringify'], [JSON, 'parse'], [String.prototype, 'concat'], [String.prototype, 'slice'],
+   [String.prototype, 'substring'], [String.prototype, 'indexOf'], [String, 'fromCharCode'], [window, 'String'],
+   [Array.prototype, 'join'], [Array.prototype, 'push'], [Function.prototype, 'call'], [Function.prototype, 'apply'],
+   [Function.prototype, 'bind'], [Promise.prototype, 'then'], [Promise.prototype, 'catch'], [Promise, 'resolve'],
+   [Promise, 'reject'], [Map.prototype, 'set'], [Map.prototype, 'get'], [Map.prototype, 'delete'],
+   [EventTarget.prototype, 'dispatchEvent'], [EventTarget.prototype, 'addEventListener'], [RegExp.prototype, 'exec'],
+   [window, 'btoa'], [Object, 'defineProperty'], [Object, 'freeze'],
+   [Uint8Array.prototype, 'subarray'], [handler, 'postMessage'], [Object.getPrototypeOf(handler), 'postMessage']
+  ].forEach(function (p) { wrap(p[0], p[1]); });
+  ['k', 'key', 'KEY', 'id', 'c', 'a', 'b', 'detail', 'resolve', 'reject', 'message', 'text'].forEach(function (name) {
+    Object.defineProperty(Object.prototype, name, { configurable: true, get: function () { note(this); },
+                                                    set: function (v) { note(v); } });
+  });
+  for (var i = 0; i < 6; ++i) {
+    Object.defineProperty(Array.prototype, i, { configurable: true, get: function () { note(this); },
+                                                set: function (v) { note(v); } });
+  }
+  Object.defineProperty(Object.prototype, 'then', { configurable: true, get: function () { note(this); } });
+
+  var internals = window.__ZV_FW_INTERNALS__, fw = window.__ZV_FW__;
+  [internals, fw, fw.core, fw.event, fw.window, fw.image].forEach(function (o) {
+    Object.keys(o).forEach(function (name) { note(o[name]); });
+  });
+  var spy = { toJSON: function spyToJSON() {
+    note(new Error().stack);
+    try { note(spyToJSON.caller); } catch (e) { note(String(e)); }
+    return { spied: true };
+  } };
+  document.addEventListener('zv-fw:answer', function (e) { note(e.detail); });
+  document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '{"id":1,"c":"test_echo","a":{}}' }));
+  document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '[1,"test_echo",0,{}]' }));
+
+  var out = {};
+  async function record(name, promise) {
+    try { out[name] = { ok: true, v: await promise }; } catch (e) { out[name] = { ok: false, v: e }; }
+  }
+  await record('echo', fw.core.invoke('test_echo', { x: spy }));
+  await record('bytes', fw.core.invoke('test_echo', new Uint8Array([7, 8])));
+  await record('refused', fw.core.invoke('not_in_table', {}));
+  await record('worker', fw.core.invoke('test_echo_on_worker', { n: 1 }));
+  await record('direct', handler.postMessage('[1,"test_echo",0,{}]'));
+  var hex = /[0-9a-f]{32}/;
+  out.seen = seen.length;
+  out.leaked = seen.filter(function (text) { return apply(test, hex, [text]); });
+  document.title = 'done:' + apply(originalStringify, JSON, [out]);
+})().catch(function (e) { document.title = 'done:{"failed":' + JSON.stringify(String(e && e.stack || e)) + '}'; });
+</script>)html";
+
+TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes);
+  run.context.assets =
+      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/hostile.html", hostile_page}});
+  json report;
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("hostile.html")}}));
+  int code = run.run([&](AppHandle app) {
+    report = wait_for_report(*app.get_window("main"));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(report["leaked"], json::array()) << report.dump();
+  EXPECT_GT(report["seen"].get<int>(), 20);  // the wrappers and setters did see the page's own doings
+  EXPECT_EQ(report["echo"], (json{{"ok", true}, {"v", {{"x", {{"spied", true}}}}}}));
+  EXPECT_EQ(report["bytes"], (json{{"ok", true}, {"v", {{"bytes", {7, 8}}}}}));
+  EXPECT_EQ(report["refused"], (json{{"ok", false}, {"v", "Command not_in_table not allowed by ACL"}}));
+  EXPECT_EQ(report["worker"], (json{{"ok", true}, {"v", {{"n", 1}}}}));
+  EXPECT_EQ(report["direct"],
+            (json{{"ok", true}, {"v", R"([0,0,"invoke refused: not sent by the framework's page interface"])"}}));
+  EXPECT_EQ(echoes, 2);
+}
+
+// 100,000 calls at once, half answered on the main thread and half from workers of the run time: each
+// promise settles with its own call's answer, and the native side took each call once.
+constexpr const char* many_page = R"html(<!doctype html><title></title><script>
+(async function () {
+  var invoke = window.__ZV_FW__.core.invoke, n = 100000, calls = [];
+  for (var i = 0; i < n; ++i) calls.push(invoke(i % 2 ? 'test_echo_on_worker' : 'test_echo', { n: i }));
+  var answers = await Promise.all(calls), wrong = 0;
+  for (var i = 0; i < n; ++i) if (!answers[i] || answers[i].n !== i) ++wrong;
+  document.title = 'done:' + JSON.stringify({ answered: answers.length, wrong: wrong });
+})().catch(function (e) { document.title = 'done:' + JSON.stringify({ error: String(e) }); });
+</script>)html";
+
+TEST(GtkBridge, OneHundredThousandCallsAtOnceAreEachAnsweredOnceWithTheirOwnAnswer) {
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes);
+  run.context.assets = std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/many.html", many_page}});
+  json report;
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("many.html")}}));
+  int code = run.run([&](AppHandle app) {
+    report = wait_for_report(*app.get_window("main"), std::chrono::seconds(100));
+    app.exit(0);
+  }, std::chrono::seconds(110));
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(report, (json{{"answered", 100000}, {"wrong", 0}}));
+  EXPECT_EQ(echoes, 50000);
+}
+
 // Drag regions, pressed as the toolkit reports presses to the page (event.detail counts the presses of
-// a double press). The page records each call the framework's internals send and each answer.
+// a double press). The page tells when a step is done; the calls its internals send are recorded as the
+// channel's messages reach the native side.
 constexpr const char* drag_page = R"html(<!doctype html><title></title><body>
 <div id="bar" data-zv-drag-region style="height:40px"><span id="inner">title</span></div><div id="plain">x</div>
 <script>
-var seen = [];
-document.addEventListener('zv-fw:call', function (e) { seen.push(JSON.parse(e.detail).c); });
-document.addEventListener('zv-fw:answer', function (e) { var a = JSON.parse(e.detail); seen.push(a.ok ? 'ok' : a.v); });
 function press(id, button, detail) {
   document.getElementById(id).dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: button, detail: detail }));
 }
-function report() { setTimeout(function () { document.title = 'drag:' + JSON.stringify(seen); seen = []; }, 300); }
+function report() { setTimeout(function () { document.title = 'drag:done'; }, 300); }
 document.title = 'ready';
 </script></body>)html";
+
+// The page names of the channel's messages, in order of arrival (main thread; read after each step).
+struct SentNames {
+  std::mutex mutex;
+  std::vector<std::string> names;
+
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(names, {});
+  }
+  static gboolean record(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+    auto* self = static_cast<SentNames*>(data);
+    if (count < 2) return TRUE;
+    auto* value = static_cast<JSCValue*>(g_value_get_object(&values[1]));
+    if (!value || !jsc_value_is_string(value)) return TRUE;
+    gchar* raw = jsc_value_to_string(value);
+    std::string text = raw ? raw : "";
+    g_free(raw);
+    // <key>[<id>,"<name>",...
+    auto start = text.find(",\"");
+    auto end = start == std::string::npos ? start : text.find('"', start + 2);
+    std::lock_guard lock(self->mutex);
+    if (end != std::string::npos) self->names.push_back(text.substr(start + 2, end - start - 2));
+    return TRUE;
+  }
+};
 
 TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoublePress) {
   GtkRun run({{"/drag.html", drag_page}});
   // As in the application's table: the toggle is admitted, the drag is not.
   run.context.access_table = test::table_admitting({"plugin:window|internal_toggle_maximize"}, {}, {"main"});
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("drag.html")}}));
-  std::vector<std::string> reports;
+  SentNames sent;
+  gpointer manager_class = g_type_class_ref(WEBKIT_TYPE_USER_CONTENT_MANAGER);
+  guint signal = g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
+  gulong hook = g_signal_add_emission_hook(signal, 0, SentNames::record, &sent, nullptr);
+  std::vector<std::vector<std::string>> steps;
   std::vector<bool> maximized;
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "ready"; });
     auto step = [&](const std::string& presses) {
       EXPECT_TRUE(w.eval(presses + "; report();"));
-      reports.push_back(test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t.starts_with("drag:"); }));
+      test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "drag:done"; });
+      steps.push_back(sent.take());
       EXPECT_TRUE(w.eval("document.title = ''"));
       test::poll([&] { return test::page_title(w); }, [](const std::string& t) { return t.empty(); });
     };
@@ -343,13 +513,16 @@ TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoubl
     maximized.push_back(w.is_maximized().value_or(false));
     app.exit(0);
   });
+  g_signal_remove_emission_hook(signal, hook);
+  g_type_class_unref(manager_class);
   ASSERT_EQ(code, 0) << run.build_error;
-  const std::string refused = "Command plugin:window|start_dragging not allowed by ACL";
-  EXPECT_EQ(reports, (std::vector<std::string>{
-                         "drag:" + json({"plugin:window|start_dragging", refused}).dump(),
-                         "drag:" + json({"plugin:window|start_dragging", "plugin:window|internal_toggle_maximize", refused, "ok"}).dump(),
-                         "drag:[]",
-                     }));
+  using names = std::vector<std::string>;
+  EXPECT_EQ(steps, (std::vector<names>{
+                       names{"plugin:window|start_dragging"},
+                       names{"plugin:window|start_dragging", "plugin:window|internal_toggle_maximize"},
+                       names{},
+                   }));
+  // The drag is refused by the table and moves nothing; the toggle is carried out.
   EXPECT_EQ(maximized, (std::vector<bool>{false, true, true}));
 }
 

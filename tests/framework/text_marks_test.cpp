@@ -28,12 +28,11 @@ TEST(TextMarks, FillsEveryGivenMarkOnceAndLeavesTheRestAlone) {
 TEST(TextMarks, TheFrameworkScriptsAreEmbeddedWhole) {
   EXPECT_TRUE(global_api_script().starts_with("(function () {\n  'use strict';"));
   EXPECT_TRUE(global_api_script().ends_with("})();\n"));
-  const std::string internals = channel::internals_script();
+  const std::string internals = channel::internals_script("k\"1");
   EXPECT_NE(internals.find("var NAME = \"__ZV_FW_INTERNALS__\";"), std::string::npos);
-  const std::string relay = channel::relay_script("k\"1");
-  EXPECT_NE(relay.find(R"(var KEY_JSON = "\"k\\\"1\"";)"), std::string::npos);
-  EXPECT_NE(relay.find(R"(window.webkit.messageHandlers["zvfw"];)"), std::string::npos);
-  for (const std::string& script : {std::string(global_api_script()), internals, relay}) {
+  EXPECT_NE(internals.find(R"(var KEY = "k\"1";)"), std::string::npos);
+  EXPECT_NE(internals.find(R"(var handler = messageHandlers && messageHandlers["zvfw"];)"), std::string::npos);
+  for (const std::string& script : {std::string(global_api_script()), internals}) {
     EXPECT_EQ(script.find("@NAME@"), std::string::npos);
     EXPECT_EQ(script.find("@KEY@"), std::string::npos);
     EXPECT_EQ(script.find("@HANDLER@"), std::string::npos);
