@@ -13,4 +13,10 @@ std::string_view maker_domain();        // the maker's domain; both hosts lie un
 // The product trusts the system store alone.
 std::string_view extra_trusted_ca_file();
 
+// The publisher whose signature an installer must carry before the updater starts it: its OpenPGP public
+// key (the bytes of `gpg --export`, binary) and the SHA-256 fingerprint of its code-signing certificate
+// (64 hexadecimal digits). Empty when the build names none: installers that would need it are refused.
+std::string_view publisher_openpgp_key();
+std::string_view publisher_certificate_sha256();
+
 }  // namespace zv::hosts

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool wmctrl imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   libcpp-httplib-dev libnss-myhostname openssl binutils-mingw-w64-x86-64 locales
+  libarchive-dev gpgv gnupg osslsigncode msitools
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -35,11 +35,29 @@ std::uint16_t primary_language_of_locale(std::string_view locale) {
 }
 
 std::uint16_t user_ui_primary_language() {
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+  // The messages locale, as gettext takes it: the first of these set and not empty.
+  const char* locale = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value && *value) return primary_language_of_locale(value);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
   }
-  return 0;
+  // Like gettext, LANGUAGE counts only when the messages locale is not the C locale (unset, "C" or
+  // "POSIX"), and its first entry that is not empty is the language.
+  const std::string_view effective = locale ? locale : "C";
+  if (effective != "C" && effective != "POSIX") {
+    if (const char* list = std::getenv("LANGUAGE")) {
+      for (std::string_view rest = list; !rest.empty();) {
+        const auto colon = rest.find(':');
+        const std::string_view entry = rest.substr(0, colon);
+        if (!entry.empty()) return primary_language_of_locale(entry);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+      }
+    }
+  }
+  return locale ? primary_language_of_locale(locale) : 0;
 }
 
 std::string window_title_for_ui_language() {

@@ -52,6 +52,10 @@ void ShellRun::serve_report_page(std::string_view script) {
   server_.on("GET", "/app/velto", test::Reply::text(200, "text/html", report_page(script)));
 }
 
+void ShellRun::add_program(const std::string& name, const std::string& program) {
+  fs::create_symlink(program, root_ + "/bin/" + name);
+}
+
 void ShellRun::set_installer_language(const std::string& data) {
   std::ofstream(root_ + "/keys/HKCU_Software_zelvi_Zelvi-velto")
       << "\r\nHKEY_CURRENT_USER\\Software\\zelvi\\Zelvi-velto\r\n    Installer Language    REG_SZ    "

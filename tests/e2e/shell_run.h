@@ -28,6 +28,8 @@ class ShellRun {
   // Serves report_page(script) as the panel's page, "/app/velto".
   void serve_report_page(std::string_view script = "");
 
+  // Puts `program` on the program's PATH under `name`, ahead of the system's programs.
+  void add_program(const std::string& name, const std::string& program);
   // What `reg query` answers for the shell's installer-language key.
   void set_installer_language(const std::string& data);
   // Starts the program with these arguments and extra environment entries ("NAME=value").

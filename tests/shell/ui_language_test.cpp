@@ -28,6 +28,14 @@ TEST(WindowTitle, FollowsThePrimaryLanguageOfTheFirstLocaleVariableSet) {
       {nullptr, nullptr, nullptr, "FA", "ولتو"},
       {"fa:en", nullptr, nullptr, "en_US.UTF-8", "ولتو"},   // LANGUAGE comes first
       {"", nullptr, nullptr, "fa_IR", "ولتو"},              // an empty variable is skipped
+      {":fa", nullptr, nullptr, "en_US.UTF-8", "ولتو"},     // so is an empty entry of the list
+      {"::", nullptr, nullptr, "fa_IR", "ولتو"},            // a list of empty entries names nothing
+      // gettext reads LANGUAGE only when the messages locale is not the C locale.
+      {"fa", nullptr, nullptr, "C", "Velto"},
+      {"fa", nullptr, nullptr, nullptr, "Velto"},
+      {"fa", "POSIX", nullptr, "fa_IR", "Velto"},
+      {"fa", nullptr, nullptr, "C.UTF-8", "ولتو"},
+      {"fa", nullptr, "en_US", nullptr, "ولتو"},
       {nullptr, "de_DE@euro", nullptr, "fa_IR", "Velto"},
       {nullptr, nullptr, "fa_AF", "en_GB", "ولتو"},
       {nullptr, nullptr, nullptr, "C", "Velto"},

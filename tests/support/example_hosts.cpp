@@ -8,6 +8,9 @@ std::string_view app_host() { return "app.zelvi.example"; }
 std::string_view other_product_host() { return "play.zelvi.example"; }
 std::string_view maker_domain() { return "zelvi.example"; }
 std::string_view extra_trusted_ca_file() { return {}; }
+// No publisher: the verifiers' tests hand their own signer to each check.
+std::string_view publisher_openpgp_key() { return {}; }
+std::string_view publisher_certificate_sha256() { return {}; }
 }  // namespace zv::hosts
 
 namespace zv::signin {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/url/url.h"
+#include "tests/support/conformance_data.h"
 
 namespace {
 
@@ -61,8 +62,10 @@ Outcome run_case(const nlohmann::json& test) {
 }
 
 TEST(UrlConformance, EveryCaseOfUrlTestData) {
-  std::ifstream file(ZV_URLTESTDATA);
-  ASSERT_TRUE(file) << "cannot open " << ZV_URLTESTDATA;
+  const std::string path = ::zv::test::conformance_file("urltestdata.json");
+  ZV_SKIP_WITHOUT_CONFORMANCE_FILE(path);
+  std::ifstream file(path);
+  ASSERT_TRUE(file) << "cannot open " << path;
   const nlohmann::json cases = nlohmann::json::parse(file);
 
   int total = 0, passed = 0, known_left = 0;

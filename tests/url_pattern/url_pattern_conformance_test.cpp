@@ -19,6 +19,7 @@
 
 #include "framework/url/url.h"
 #include "framework/url/url_pattern.h"
+#include "tests/support/conformance_data.h"
 
 namespace {
 
@@ -65,8 +66,10 @@ constexpr std::array<const char*, 8> components = {"protocol", "username", "pass
 // JSON text for messages and keys; the vectors hold a few strings that are not valid UTF-8.
 std::string text_of(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+const std::string kVectors = ::zv::test::conformance_file("urlpatterntestdata.json");
+
 json load_vectors() {
-  std::ifstream in(ZV_CONFORMANCE_DIR "/urlpatterntestdata.json");
+  std::ifstream in(kVectors);
   if (!in) return json();
   return json::parse(in, nullptr, false);
 }
@@ -336,8 +339,9 @@ void report(const Tally& tally) {
 }
 
 TEST(UrlPatternConformance, ConstructorStringCases) {
+  ZV_SKIP_WITHOUT_CONFORMANCE_FILE(kVectors);
   const json vectors = load_vectors();
-  ASSERT_TRUE(vectors.is_array()) << "cannot read " ZV_CONFORMANCE_DIR "/urlpatterntestdata.json";
+  ASSERT_TRUE(vectors.is_array()) << "cannot read " << kVectors;
 
   Tally all;
   Tally with_dictionary_inputs;
@@ -361,8 +365,9 @@ TEST(UrlPatternConformance, ConstructorStringCases) {
 }
 
 TEST(UrlPatternConformance, DictionaryPatternCases) {
+  ZV_SKIP_WITHOUT_CONFORMANCE_FILE(kVectors);
   const json vectors = load_vectors();
-  ASSERT_TRUE(vectors.is_array()) << "cannot read " ZV_CONFORMANCE_DIR "/urlpatterntestdata.json";
+  ASSERT_TRUE(vectors.is_array()) << "cannot read " << kVectors;
 
   Tally tally;
   for (const json& entry : vectors) {
