@@ -64,7 +64,12 @@ __attribute__((target("avx2"))) void decode_blocks_avx2(const unsigned char*& in
   }
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Asked on first use: by then the processor's model has been read, whatever the order in which the
+// program's static values were made.
+bool has_avx2() {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return avx2;
+}
 #endif
 
 }  // namespace
@@ -79,7 +84,7 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
   unsigned bits = 0;
   while (in < end) {
 #if defined(__x86_64__)
-    if (bits == 0 && kHasAvx2) decode_blocks_avx2(in, end, out);
+    if (bits == 0 && has_avx2()) decode_blocks_avx2(in, end, out);
 #endif
     // With nothing buffered, four symbols at a time are three whole bytes.
     while (bits == 0 && end - in >= 4) {
