@@ -92,7 +92,7 @@ int AppCore::run() {
 
 std::expected<void, Error> AppCore::call(std::function<void()> task) {
   if (on_main_thread()) {
-    if (queue_.closed()) return std::unexpected(Error(std::string(loop_gone_text)));
+    if (queue_.closed()) return std::unexpected(loop_gone_error());
     task();
     return {};
   }
@@ -103,10 +103,10 @@ std::expected<void, Error> AppCore::call(std::function<void()> task) {
     guard->completion->finish(Completion::State::Ran);
   });
   guard.reset();  // the posted task (or its drop) alone decides now
-  if (!posted) return std::unexpected(Error(std::string(loop_gone_text)));
+  if (!posted) return std::unexpected(loop_gone_error());
   std::unique_lock lock(completion->mutex);
   completion->changed.wait(lock, [&] { return completion->state != Completion::State::Pending; });
-  if (completion->state == Completion::State::Dropped) return std::unexpected(Error(std::string(loop_gone_text)));
+  if (completion->state == Completion::State::Dropped) return std::unexpected(loop_gone_error());
   return {};
 }
 
@@ -124,8 +124,8 @@ void AppCore::run_posted() {
 }
 
 std::expected<WindowHandle, Error> AppCore::create_window(WindowOptions options) {
-  if (exiting_) return std::unexpected(Error(std::string(loop_gone_text)));
-  if (auto valid = check_window_label(options.label); !valid) return std::unexpected(valid.error());
+  if (exiting_) return std::unexpected(loop_gone_error());
+  ZV_TRY(check_window_label(options.label));
   if (find_core(options.label)) {
     return std::unexpected(Error("a window labelled `" + options.label + "` already exists"));
   }
@@ -222,7 +222,7 @@ std::expected<void, Error> AppCore::emit_script(std::string script) {
       if (NativeWindow* native = native_of(window)) native->eval(script);
     }
   });
-  if (!posted) return std::unexpected(Error(std::string(loop_gone_text)));
+  if (!posted) return std::unexpected(loop_gone_error());
   return {};
 }
 
@@ -232,7 +232,7 @@ std::expected<void, Error> AppCore::emit_to(std::string_view label, std::string_
   bool posted = post([this, label = std::string(label), script = std::move(script)] {
     if (auto core = find_core(label); core && core->native) core->native->eval(script);
   });
-  if (!posted) return std::unexpected(Error(std::string(loop_gone_text)));
+  if (!posted) return std::unexpected(loop_gone_error());
   return {};
 }
 

@@ -13,9 +13,9 @@ bool AppHandle::manage_erased(std::type_index type, std::shared_ptr<void> value)
 void* AppHandle::state_erased(std::type_index type) const { return core_->state().find(type); }
 
 std::expected<WindowHandle, Error> AppHandle::create_window(WindowOptions options) const {
-  std::expected<WindowHandle, Error> made = std::unexpected(Error(std::string(detail::loop_gone_text)));
+  std::expected<WindowHandle, Error> made = std::unexpected(detail::loop_gone_error());
   auto ran = core_->call([&] { made = core_->create_window(std::move(options)); });
-  if (!ran) return std::unexpected(ran.error());
+  ZV_TRY(ran);
   return made;
 }
 

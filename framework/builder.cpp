@@ -28,7 +28,7 @@ std::expected<App, Error> Builder::build(Context context, std::unique_ptr<Backen
       .setup = std::move(setup_),
       .trusted = std::move(trusted_),
   });
-  if (auto started = core->start_backend(); !started) return std::unexpected(started.error());
+  ZV_TRY(core->start_backend());
   return App(std::move(core));
 }
 

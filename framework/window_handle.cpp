@@ -19,8 +19,8 @@ using detail::WindowCore;
 template <class R, class Op>
 std::expected<R, Error> on_native(const std::shared_ptr<WindowCore>& core, Op op) {
   auto app = core->app.lock();
-  if (!app) return std::unexpected(Error(std::string(detail::loop_gone_text)));
-  std::expected<R, Error> out = std::unexpected(Error(detail::window_closed_text(core->label)));
+  if (!app) return std::unexpected(detail::loop_gone_error());
+  std::expected<R, Error> out = std::unexpected(detail::window_closed_error(core->label));
   auto ran = app->call([&] {
     if (!core->native) return;
     if constexpr (std::is_void_v<R>) {
@@ -30,7 +30,7 @@ std::expected<R, Error> on_native(const std::shared_ptr<WindowCore>& core, Op op
       out = op(*core->native);
     }
   });
-  if (!ran) return std::unexpected(ran.error());
+  ZV_TRY(ran);
   return out;
 }
 
@@ -40,7 +40,7 @@ const std::string& WindowHandle::label() const noexcept { return core_->label; }
 
 std::expected<std::string, Error> WindowHandle::url() const {
   auto got = on_native<std::expected<std::string, Error>>(core_, [](NativeWindow& w) { return w.url(); });
-  if (!got) return std::unexpected(got.error());
+  ZV_TRY(got);
   return *got;
 }
 
@@ -88,7 +88,7 @@ ZV_FW_QUERY(double, scale_factor)
 
 std::expected<void, Error> WindowHandle::clear_browsing_data() const {
   auto app = core_->app.lock();
-  if (!app) return std::unexpected(Error(std::string(detail::loop_gone_text)));
+  if (!app) return std::unexpected(detail::loop_gone_error());
 
   // The toolkit clears asynchronously. Off the main thread the caller waits for the completion; on the
   // main thread the loop is served until it arrives.
@@ -108,7 +108,7 @@ std::expected<void, Error> WindowHandle::clear_browsing_data() const {
     DropGuard(const DropGuard&) = delete;
     DropGuard& operator=(const DropGuard&) = delete;
     std::shared_ptr<Outcome> outcome;
-    ~DropGuard() { outcome->set(std::unexpected(Error(std::string(detail::loop_gone_text)))); }
+    ~DropGuard() { outcome->set(std::unexpected(detail::loop_gone_error())); }
   };
   auto outcome = std::make_shared<Outcome>();
   auto started = on_native<void>(core_, [outcome](NativeWindow& w) {
@@ -125,19 +125,19 @@ std::expected<void, Error> WindowHandle::clear_browsing_data() const {
   }
   std::unique_lock lock(outcome->mutex);
   while (!outcome->finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return outcome->result.has_value(); })) {
-    if (app->loop_gone()) return std::unexpected(Error(std::string(detail::loop_gone_text)));
+    if (app->loop_gone()) return std::unexpected(detail::loop_gone_error());
   }
   return *outcome->result;
 }
 
 std::expected<void, Error> WindowHandle::with_webview(std::function<void(NativeWebView)> routine) const {
   auto app = core_->app.lock();
-  if (!app) return std::unexpected(Error(std::string(detail::loop_gone_text)));
-  if (!app->find_window(core_->label)) return std::unexpected(Error(detail::window_closed_text(core_->label)));
+  if (!app) return std::unexpected(detail::loop_gone_error());
+  if (!app->find_window(core_->label)) return std::unexpected(detail::window_closed_error(core_->label));
   bool posted = app->post([core = core_, routine = std::move(routine)] {
     if (core->native) routine(core->native->native_webview());
   });
-  if (!posted) return std::unexpected(Error(std::string(detail::loop_gone_text)));
+  if (!posted) return std::unexpected(detail::loop_gone_error());
   return {};
 }
 

@@ -15,6 +15,8 @@ constexpr std::string_view loop_not_running = "the headless loop is not running"
 constexpr std::string_view no_such_window = "no such window";
 constexpr auto helper_time_limit = std::chrono::seconds(20);
 constexpr std::string_view no_decoder_text = "the headless backend decodes no images";
+Error loop_not_running_error() { return Error(std::string(loop_not_running)); }
+Error no_such_window_error() { return Error(std::string(no_such_window)); }
 
 // The one display the headless backend pretends to have.
 Monitor headless_monitor() {
@@ -63,13 +65,13 @@ struct HeadlessBackend::Loop {
     auto result = done->get_future();
     {
       std::lock_guard lock(mutex);
-      if (!running) return std::unexpected(Error(std::string(loop_not_running)));
+      if (!running) return std::unexpected(loop_not_running_error());
       helper_tasks.push_back([done, task = std::move(task)] { done->set_value(task()); });
       woken = true;
     }
     changed.notify_all();
     if (result.wait_for(helper_time_limit) != std::future_status::ready) {
-      return std::unexpected(Error(std::string(loop_not_running)));
+      return std::unexpected(loop_not_running_error());
     }
     return result.get();
   }
@@ -335,14 +337,14 @@ std::expected<void, Error> HeadlessBackend::set_address(std::string_view label, 
       if (r) r->address = address;
       return r != nullptr;
     });
-    if (!found) return std::unexpected(Error(std::string(no_such_window)));
+    if (!found) return std::unexpected(no_such_window_error());
     return {};
   });
 }
 
 std::expected<void, Error> HeadlessBackend::close_by_user(std::string_view label) {
   return loop_->run_helper([this, label = std::string(label)]() -> std::expected<void, Error> {
-    if (!window(label)) return std::unexpected(Error(std::string(no_such_window)));
+    if (!window(label)) return std::unexpected(no_such_window_error());
     loop_->destroy(label);
     return {};
   });
@@ -350,7 +352,7 @@ std::expected<void, Error> HeadlessBackend::close_by_user(std::string_view label
 
 std::expected<void, Error> HeadlessBackend::set_focus_by_user(std::string_view label, bool focused) {
   return loop_->run_helper([this, label = std::string(label), focused]() -> std::expected<void, Error> {
-    if (!window(label)) return std::unexpected(Error(std::string(no_such_window)));
+    if (!window(label)) return std::unexpected(no_such_window_error());
     loop_->focus(label, focused);
     return {};
   });
@@ -371,7 +373,7 @@ const MenuItemView* find_item(const std::vector<MenuItemView>& items, std::strin
 std::expected<void, Error> HeadlessBackend::pick_menu_item(std::string_view label, std::string_view id) {
   return loop_->run_helper([this, label = std::string(label), id = std::string(id)]() -> std::expected<void, Error> {
     auto record = window(label);
-    if (!record) return std::unexpected(Error(std::string(no_such_window)));
+    if (!record) return std::unexpected(no_such_window_error());
     const MenuItemView* item = record->menu_bar ? find_item(record->menu_bar->items, id) : nullptr;
     if (!item && !record->popups.empty()) item = find_item(record->popups.back().menu.items, id);
     if (!item) return std::unexpected(Error("no menu item `" + id + "` shown in the window"));

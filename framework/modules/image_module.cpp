@@ -18,7 +18,7 @@ constexpr std::string_view unreadable_text = "cannot read the image file: ";
 std::expected<std::vector<std::uint8_t>, std::string> byte_list(const InvokeRequest& call, std::string_view key) {
   if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.payload)) return *bytes;
   auto value = args::required<nlohmann::json>(call, key);
-  if (!value) return std::unexpected(value.error());
+  ZV_TRY(value);
   auto bad = [&] { return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of bytes")); };
   if (!value->is_array()) return bad();
   std::vector<std::uint8_t> out;

@@ -193,7 +193,7 @@ class MenuModule final : public Module {
   std::expected<EntryPtr, std::string> entry(InvokeRequest& call, std::string_view key,
                                              std::initializer_list<Kind> kinds) const {
     auto rid = args::required<std::uint64_t>(call, key);
-    if (!rid) return std::unexpected(rid.error());
+    ZV_TRY(rid);
     EntryPtr found = find(*rid);
     if (!found) return std::unexpected(std::string(unknown_item_text) + std::to_string(*rid));
     if (std::ranges::find(kinds, found->kind) == kinds.end()) {
@@ -218,7 +218,7 @@ class MenuModule final : public Module {
   std::expected<std::vector<EntryPtr>, std::string> items_for(InvokeRequest& call, const Entry& menu,
                                                               std::string_view key) const {
     auto list = args::required<json>(call, key);
-    if (!list) return std::unexpected(list.error());
+    ZV_TRY(list);
     if (!list->is_array()) return std::unexpected(args::invalid_args(key, call.name, "expected a list of rids"));
     std::vector<EntryPtr> out;
     for (const auto& value : *list) {
@@ -241,7 +241,7 @@ class MenuModule final : public Module {
 
   std::expected<std::optional<Icon>, std::string> icon_arg(InvokeRequest& call) const {
     auto rid = args::optional<std::uint64_t>(call, "icon");
-    if (!rid) return std::unexpected(rid.error());
+    ZV_TRY(rid);
     if (!*rid) return std::optional<Icon>();
     auto image = state_->table->get<Icon>(**rid);
     if (!image) return std::unexpected(std::string(unknown_image_text) + std::to_string(**rid));
@@ -250,16 +250,16 @@ class MenuModule final : public Module {
 
   static std::expected<std::optional<MenuAccelerator>, std::string> accelerator_arg(InvokeRequest& call) {
     auto text = args::optional<std::string>(call, "accelerator");
-    if (!text) return std::unexpected(text.error());
+    ZV_TRY(text);
     if (!*text) return std::optional<MenuAccelerator>();
     auto parsed = parse_accelerator(**text);
-    if (!parsed) return std::unexpected(parsed.error());
+    ZV_TRY(parsed);
     return std::optional<MenuAccelerator>(std::move(*parsed));
   }
 
   std::expected<WindowHandle, std::string> window_arg(InvokeRequest& call) const {
     auto label = args::optional<std::string>(call, "label");
-    if (!label) return std::unexpected(label.error());
+    ZV_TRY(label);
     if (!*label) return call.webview.window;
     if (auto window = call.app.get_window(**label)) return *window;
     return std::unexpected(std::string(unknown_window_text) + **label);
@@ -284,7 +284,7 @@ class MenuModule final : public Module {
 
   Answer make(InvokeRequest& call) {
     auto kind_text = args::required<std::string>(call, "kind");
-    if (!kind_text) return std::unexpected(kind_text.error());
+    ZV_TRY(kind_text);
     auto named = std::ranges::find(kind_names, std::string_view(*kind_text), &std::pair<Kind, std::string_view>::second);
     if (named == std::end(kind_names)) {
       return std::unexpected(args::invalid_args("kind", call.name, "unknown menu item kind \"" + *kind_text +
@@ -295,20 +295,20 @@ class MenuModule final : public Module {
       return std::unexpected(args::invalid_args(*unknown, call.name, "not an option of a " + *kind_text));
     }
     auto id = args::optional<std::string>(call, "id");
-    if (!id) return std::unexpected(id.error());
+    ZV_TRY(id);
     auto text = args::optional<std::string>(call, "text");
-    if (!text) return std::unexpected(text.error());
+    ZV_TRY(text);
     auto enabled = args::optional<bool>(call, "enabled");
-    if (!enabled) return std::unexpected(enabled.error());
+    ZV_TRY(enabled);
     auto checked = args::optional<bool>(call, "checked");
-    if (!checked) return std::unexpected(checked.error());
+    ZV_TRY(checked);
     auto accelerator = accelerator_arg(call);
-    if (!accelerator) return std::unexpected(accelerator.error());
+    ZV_TRY(accelerator);
     auto icon = icon_arg(call);
-    if (!icon) return std::unexpected(icon.error());
+    ZV_TRY(icon);
     if (entry.kind == Kind::Predefined) {
       auto which = args::required<std::string>(call, "item");
-      if (!which) return std::unexpected(which.error());
+      ZV_TRY(which);
       const Predefined* predefined = predefined_named(*which);
       if (!predefined) {
         return std::unexpected(args::invalid_args("item", call.name, "unknown predefined item \"" + *which + "\""));
@@ -318,13 +318,13 @@ class MenuModule final : public Module {
     }
     std::vector<EntryPtr> children;
     if (entry.holds_items()) {
-      if (auto given = args::optional<json>(call, "items"); given && *given) {
+      auto given = args::optional<json>(call, "items");
+      ZV_TRY(given);
+      if (*given) {
         // A new menu cannot be among its own items, so any Entry serves for the check.
         auto list = items_for(call, entry, "items");
-        if (!list) return std::unexpected(list.error());
+        ZV_TRY(list);
         children = std::move(*list);
-      } else if (!given) {
-        return std::unexpected(given.error());
       }
     }
     if (*text) entry.text = **text;
@@ -376,9 +376,9 @@ class MenuModule final : public Module {
 
   Answer add_items(InvokeRequest& call, std::optional<std::size_t> at) {
     auto menu = entry(call, "rid", with_items);
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     auto list = items_for(call, **menu, "items");
-    if (!list) return std::unexpected(list.error());
+    ZV_TRY(list);
     std::size_t position = at.value_or((*menu)->items.size());
     if (position > (*menu)->items.size()) return std::unexpected(past_end(**menu, position));
     (*menu)->items.insert((*menu)->items.begin() + static_cast<std::ptrdiff_t>(position), list->begin(), list->end());
@@ -395,15 +395,15 @@ class MenuModule final : public Module {
   Answer prepend(InvokeRequest& call) { return add_items(call, 0); }
   Answer insert(InvokeRequest& call) {
     auto position = args::required<std::uint64_t>(call, "position");
-    if (!position) return std::unexpected(position.error());
+    ZV_TRY(position);
     return add_items(call, static_cast<std::size_t>(std::min<std::uint64_t>(*position, SIZE_MAX)));
   }
 
   Answer remove(InvokeRequest& call) {
     auto menu = entry(call, "rid", with_items);
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     auto item = entry(call, "item", labelled);
-    if (!item) return std::unexpected(item.error());
+    ZV_TRY(item);
     auto& items = (*menu)->items;
     auto found = std::ranges::find(items, *item);
     if (found == items.end()) {
@@ -416,9 +416,9 @@ class MenuModule final : public Module {
 
   Answer remove_at(InvokeRequest& call) {
     auto menu = entry(call, "rid", with_items);
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     auto position = args::required<std::uint64_t>(call, "position");
-    if (!position) return std::unexpected(position.error());
+    ZV_TRY(position);
     auto& items = (*menu)->items;
     if (*position >= items.size()) {
       return std::unexpected("no item at position " + std::to_string(*position) + " of menu " +
@@ -432,7 +432,7 @@ class MenuModule final : public Module {
 
   Answer items(InvokeRequest& call) {
     auto menu = entry(call, "rid", with_items);
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     json out = json::array();
     for (const auto& item : (*menu)->items) out.push_back(item_json(item));
     return out;
@@ -440,9 +440,9 @@ class MenuModule final : public Module {
 
   Answer get(InvokeRequest& call) {
     auto menu = entry(call, "rid", with_items);
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     auto id = args::required<std::string>(call, "id");
-    if (!id) return std::unexpected(id.error());
+    ZV_TRY(id);
     auto search = [&](const auto& self, const Entry& in) -> EntryPtr {
       for (const auto& item : in.items) {
         if (item->id == *id) return item;
@@ -456,13 +456,13 @@ class MenuModule final : public Module {
 
   Answer popup(InvokeRequest& call) {
     auto menu = entry(call, "rid", with_items);
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     auto window = window_arg(call);
-    if (!window) return std::unexpected(window.error());
+    ZV_TRY(window);
     std::optional<Position> at;
-    if (auto given = args::optional<json>(call, "at"); !given) {
-      return std::unexpected(given.error());
-    } else if (*given) {
+    auto given = args::optional<json>(call, "at");
+    ZV_TRY(given);
+    if (*given) {
       const json& p = **given;
       // A coordinate past what a pixel position holds has no place on any screen (and no conversion).
       auto coordinate = [&](const char* key) {
@@ -481,9 +481,9 @@ class MenuModule final : public Module {
 
   Answer set_as_window_menu(InvokeRequest& call) {
     auto menu = entry(call, "rid", {Kind::Menu});
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     auto window = window_arg(call);
-    if (!window) return std::unexpected(window.error());
+    ZV_TRY(window);
     NativeWindow* native = detail::AppCore::native_of(*window);
     if (!native) return std::unexpected(detail::window_closed_text(window->label()));
     auto& shown = state_->window_menus;
@@ -497,7 +497,7 @@ class MenuModule final : public Module {
   template <Kind kind>
   Answer macos_only(InvokeRequest& call) {
     auto menu = entry(call, "rid", {kind});
-    if (!menu) return std::unexpected(menu.error());
+    ZV_TRY(menu);
     return nullptr;
   }
 
@@ -521,9 +521,9 @@ class MenuModule final : public Module {
 
   Answer set_accelerator(InvokeRequest& call) {
     auto item = entry(call, "rid", with_shortcut);
-    if (!item) return std::unexpected(item.error());
+    ZV_TRY(item);
     auto accelerator = accelerator_arg(call);
-    if (!accelerator) return std::unexpected(accelerator.error());
+    ZV_TRY(accelerator);
     (*item)->accelerator = std::move(*accelerator);
     changed(**item);
     return nullptr;
@@ -531,9 +531,9 @@ class MenuModule final : public Module {
 
   Answer set_icon(InvokeRequest& call) {
     auto item = entry(call, "rid", {Kind::Icon});
-    if (!item) return std::unexpected(item.error());
+    ZV_TRY(item);
     auto icon = icon_arg(call);
-    if (!icon) return std::unexpected(icon.error());
+    ZV_TRY(icon);
     (*item)->icon = std::move(*icon);
     changed(**item);
     return nullptr;
@@ -542,16 +542,16 @@ class MenuModule final : public Module {
   template <class F>
   Answer read(InvokeRequest& call, std::initializer_list<Kind> kinds, F field) {
     auto item = entry(call, "rid", kinds);
-    if (!item) return std::unexpected(item.error());
+    ZV_TRY(item);
     return field(**item);
   }
 
   template <class T, class F>
   Answer change(InvokeRequest& call, std::string_view key, std::initializer_list<Kind> kinds, F apply) {
     auto item = entry(call, "rid", kinds);
-    if (!item) return std::unexpected(item.error());
+    ZV_TRY(item);
     auto value = args::required<T>(call, key);
-    if (!value) return std::unexpected(value.error());
+    ZV_TRY(value);
     apply(**item, std::move(*value));
     changed(**item);
     return nullptr;

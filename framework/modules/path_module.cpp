@@ -13,7 +13,7 @@ constexpr std::string_view unknown_directory_text = "unknown path";
 
 std::expected<std::vector<std::string>, std::string> string_list(const InvokeRequest& call, std::string_view key) {
   auto value = args::required<nlohmann::json>(call, key);
-  if (!value) return std::unexpected(value.error());
+  ZV_TRY(value);
   std::vector<std::string> out;
   if (!value->is_array()) return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of strings"));
   for (const auto& item : *value) {

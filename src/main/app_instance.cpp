@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/error.h"
 #include "framework/invoke_args.h"
 #include "framework/url/url.h"
 #include "src/main/detached_process.h"
@@ -38,16 +39,16 @@ fw::InvokeResult open_app_window(std::string_view url) {
   if (!https_on_panel_host(*address, *panel)) return std::unexpected(kAppWindowForeignHost);
 
   const auto executable = own_executable_path();
-  if (!executable) return std::unexpected(executable.error());
+  ZV_TRY(executable);
   // Streams, environment and working directory are the shell's; the reaper collects the process when it
   // ends, and nothing else keeps it.
-  if (auto started = spawn_detached(*executable, {address->href()}); !started) return std::unexpected(started.error());
+  ZV_TRY(spawn_detached(*executable, {address->href()}));
   return nullptr;
 }
 
 fw::InvokeResult zelvi_open_app_window(fw::InvokeRequest& call) {
   auto url = fw::args::required<std::string>(call, "url");
-  if (!url) return std::unexpected(url.error());
+  ZV_TRY(url);
   return open_app_window(*url);
 }
 

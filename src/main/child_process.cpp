@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "framework/error.h"
+
 extern char** environ;
 
 namespace zv::shell {
@@ -100,7 +102,7 @@ std::expected<ChildOutput, std::string> run_and_capture(const std::string& progr
   drain(out.read_end, err.read_end, result.standard_output, result.standard_error);
 
   const auto exit_status = await_exit(pid);
-  if (!exit_status) return std::unexpected(exit_status.error());
+  ZV_TRY(exit_status);
   result.exit_status = *exit_status;
   return result;
 }
@@ -125,7 +127,7 @@ std::expected<pid_t, std::string> start_child(const std::string& program, const 
 std::expected<int, std::string> run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
                                              ChildStreams streams) {
   const auto pid = start_child(program, arguments, streams);
-  if (!pid) return std::unexpected(pid.error());
+  ZV_TRY(pid);
   return await_exit(*pid);
 }
 

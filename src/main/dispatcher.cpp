@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/runtime/runtime.h"
+#include "framework/error.h"
 #include "framework/invoke_args.h"
 #include "src/main/app_instance.h"
 #include "src/main/further_window.h"
@@ -22,11 +23,11 @@ fw::InvokeResult zelvi_app_ready(fw::InvokeRequest& call) { return app_ready(cal
 fw::InvokeResult tts_available_command(fw::InvokeRequest&) { return tts_available(); }
 fw::InvokeResult tts_speak_command(fw::InvokeRequest& call) {
   auto text = fw::args::required<std::string>(call, "text");
-  if (!text) return std::unexpected(text.error());
+  ZV_TRY(text);
   auto lang = fw::args::optional<std::string>(call, "lang");
-  if (!lang) return std::unexpected(lang.error());
+  ZV_TRY(lang);
   auto rate = fw::args::optional<double>(call, "rate");
-  if (!rate) return std::unexpected(rate.error());
+  ZV_TRY(rate);
   return tts_speak(*text, *lang, rate->value_or(1.0));
 }
 fw::InvokeResult tts_stop_command(fw::InvokeRequest&) { return tts_stop(); }

@@ -1,5 +1,6 @@
 #include "src/main/further_window.h"
 
+#include "framework/error.h"
 #include "framework/invoke_args.h"
 #include "framework/url/url.h"
 #include "src/main/page_script.h"
@@ -59,19 +60,19 @@ fw::InvokeResult open_further_window(const fw::AppHandle& app, const FurtherWind
 fw::InvokeResult zelvi_open_window(fw::InvokeRequest& call) {
   FurtherWindowRequest request;
   auto url = fw::args::required<std::string>(call, "url");
-  if (!url) return std::unexpected(url.error());
+  ZV_TRY(url);
   request.url = std::move(*url);
   auto width = fw::args::optional<double>(call, "width");
-  if (!width) return std::unexpected(width.error());
+  ZV_TRY(width);
   request.width = *width;
   auto height = fw::args::optional<double>(call, "height");
-  if (!height) return std::unexpected(height.error());
+  ZV_TRY(height);
   request.height = *height;
   auto label = fw::args::optional<std::string>(call, "label");
-  if (!label) return std::unexpected(label.error());
+  ZV_TRY(label);
   request.label = std::move(*label);
   auto title = fw::args::optional<std::string>(call, "title");
-  if (!title) return std::unexpected(title.error());
+  ZV_TRY(title);
   request.title = std::move(*title);
   return open_further_window(call.app, request);
 }

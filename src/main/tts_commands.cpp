@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "framework/error.h"
 #include "src/main/child_process.h"
 #include "src/main/detached_process.h"
 
@@ -100,9 +101,7 @@ fw::InvokeResult tts_speak(const std::string& text, const std::optional<std::str
   // The text is the page's: after "--" it can only ever be the text, never an option of the program.
   arguments.emplace_back("--");
   arguments.emplace_back(spoken);
-  if (auto started = spawn_detached(*program, arguments, {.discard_output = true}); !started) {
-    return std::unexpected(started.error());
-  }
+  ZV_TRY(spawn_detached(*program, arguments, {.discard_output = true}));
   return nullptr;
 }
 

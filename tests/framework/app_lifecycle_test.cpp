@@ -59,7 +59,7 @@ TEST(AppLifecycle, ExitFromAnotherThreadEndsTheRunWithItsCodeAndClosesWindows) {
   std::optional<WindowHandle> window;
   run.builder.setup([&](AppHandle app) -> std::expected<void, Error> {
     auto made = app.create_window(window_named("main"));
-    if (!made) return std::unexpected(made.error());
+    ZV_TRY(made);
     window = *made;
     return {};
   });

@@ -27,7 +27,7 @@ inline WindowOptions window_named(std::string label) {
 inline SetupHook opening(std::vector<WindowOptions> windows) {
   return [windows = std::move(windows)](AppHandle app) -> std::expected<void, Error> {
     for (const auto& options : windows) {
-      if (auto w = app.create_window(options); !w) return std::unexpected(w.error());
+      ZV_TRY(app.create_window(options));
     }
     return {};
   };

@@ -21,11 +21,11 @@ TEST(WindowCreation, TheOptionsMakeTheWindow) {
     o.min_inner_size = Size{480, 360};
     o.maximized = true;
     o.initialization_scripts = {"/*own 1*/", "/*own 2*/"};
-    if (auto w = app.create_window(std::move(o)); !w) return std::unexpected(w.error());
+    ZV_TRY(app.create_window(std::move(o)));
     WindowOptions hidden = test::window_named("private-1");
     hidden.visible = false;
     hidden.icon = Icon{.width = 1, .height = 1, .rgba = {9, 9, 9, 9}};
-    if (auto w = app.create_window(std::move(hidden)); !w) return std::unexpected(w.error());
+    ZV_TRY(app.create_window(std::move(hidden)));
     return {};
   });
   std::optional<headless::WindowRecord> main, hidden;

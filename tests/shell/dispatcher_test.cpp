@@ -23,7 +23,7 @@ fw::SetupHook window_at(std::string label, std::string address) {
     options.label = label;
     options.address = fw::WindowAddress::external(address);
     options.visible = false;
-    if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
+    ZV_TRY(app.create_window(std::move(options)));
     return {};
   };
 }
@@ -112,7 +112,7 @@ TaskProbe* task_probe = nullptr;
 
 fw::InvokeResult waiting_task(fw::InvokeRequest& call) {
   auto op = fw::args::required<std::string>(call, "op");
-  if (!op) return std::unexpected(op.error());
+  ZV_TRY(op);
   task_probe->started.set_value(std::this_thread::get_id());
   task_probe->release.get_future().wait();
   return *op;
@@ -122,11 +122,11 @@ fw::InvokeResult waiting_task(fw::InvokeRequest& call) {
 // all taken touches the slot.
 fw::InvokeResult slot_command(fw::InvokeRequest& call) {
   auto slot = take_slot(call);
-  if (!slot) return std::unexpected(slot.error());
+  ZV_TRY(slot);
   auto filename = fw::args::required<std::string>(call, "filename");
-  if (!filename) return std::unexpected(filename.error());
+  ZV_TRY(filename);
   auto total = fw::args::optional<std::uint64_t>(call, "total");
-  if (!total) return std::unexpected(total.error());
+  ZV_TRY(total);
   (*slot)->download.total = total->value_or(0);
   return json{{"filename", *filename}, {"thread_is_loop", call.app.is_main_thread()}};
 }

@@ -33,7 +33,7 @@ fw::SetupHook panel_window() {
     options.label = "main";
     options.address = fw::WindowAddress::external(panel_address());
     options.visible = false;
-    if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
+    ZV_TRY(app.create_window(std::move(options)));
     return {};
   };
 }

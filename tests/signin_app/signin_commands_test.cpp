@@ -41,7 +41,7 @@ fw::SetupHook windows_at(std::vector<std::pair<std::string, std::string>> window
       options.label = label;
       options.address = fw::WindowAddress::external(address);
       options.visible = false;
-      if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
+      ZV_TRY(app.create_window(std::move(options)));
     }
     return {};
   };
