@@ -211,18 +211,26 @@ std::vector<std::vector<std::string>> speech_calls(const std::filesystem::path& 
   return out;
 }
 
-int zombie_children_of(pid_t parent) {
+// The children of `parent` named `name` (as /proc shows the command), running and ended but not reaped.
+struct NamedChildren {
+  int running = 0;
   int zombies = 0;
+};
+NamedChildren children_named(pid_t parent, const std::string& name) {
+  NamedChildren out;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(line.substr(close + 1));
     char state = 0;
     pid_t ppid = 0;
-    if (rest >> state >> ppid && ppid == parent && state == 'Z') ++zombies;
+    if (!(rest >> state >> ppid) || ppid != parent || line.substr(open + 1, close - open - 1) != name) continue;
+    ++(state == 'Z' ? out.zombies : out.running);
   }
-  return zombies;
+  return out;
 }
 
 // The panel asks whether native speech is there and speaks; a sandboxed frame (an opaque, foreign
@@ -269,7 +277,9 @@ TEST(SpeechBridge, APagesSpeechReachesTheSpeechProgramAndAForeignFramesDoesNot) 
   const std::vector<std::string> which{"which", "spd-say"};
   const std::vector<std::string> cancel{"spd-say", "-C"};
   EXPECT_EQ(speech_calls(log), (std::vector<std::vector<std::string>>{which, which, cancel, speech}));
-  EXPECT_TRUE(eventually([&] { return zombie_children_of(run.pid()) == 0; }, 10s));
+  // The speaking process has ended by now or soon; the shell reaps it.
+  EXPECT_TRUE(eventually([&] { return children_named(run.pid(), "spd-say").running == 0; }, 10s));
+  EXPECT_TRUE(eventually([&] { return children_named(run.pid(), "spd-say").zombies == 0; }, 5s));
   std::filesystem::remove_all(log);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The children of this process that have ended and were not reaped, read from /proc.
+// Child processes of this process, read from /proc.
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +11,14 @@
 
 namespace zv::shell::testing {
 
-inline int zombie_children() {
+// The children of this process, and of them those that have ended and were not reaped, read from /proc.
+struct Children {
+  int all = 0;
   int zombies = 0;
+};
+
+inline Children children() {
+  Children out;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
     std::ifstream stat(entry.path() / "stat");
@@ -24,15 +30,18 @@ inline int zombie_children() {
     char state = 0;
     pid_t parent = 0;
     rest >> state >> parent;
-    if (parent == ::getpid() && state == 'Z') ++zombies;
+    if (parent != ::getpid()) continue;
+    ++out.all;
+    if (state == 'Z') ++out.zombies;
   }
-  return zombies;
+  return out;
 }
 
-// Waits (up to a generous limit, for a loaded machine) until no zombie child is left, and counts them.
+// Waits (up to a generous limit, for a loaded machine) until every child has ended and gone, and counts
+// the zombies left then: none when each was reaped.
 inline int zombies_after_settling() {
-  for (int i = 0; i < 200 && zombie_children() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  return zombie_children();
+  for (int i = 0; i < 400 && children().all > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  return children().zombies;
 }
 
 }  // namespace zv::shell::testing
