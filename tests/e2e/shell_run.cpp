@@ -134,6 +134,19 @@ std::string ShellRun::log_of(const std::string& name) const {
 
 bool ShellRun::running() const { return shell_ > 0 && ::waitpid(shell_, nullptr, WNOHANG) == 0; }
 
+int ShellRun::wait_for_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (shell_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(shell_, &status, WNOHANG) == shell_) {
+      shell_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
 void ShellRun::stop() {
   stop_child(shell_);
   shell_ = -1;

@@ -36,6 +36,9 @@ class ShellRun {
   bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {});
   void stop();
   bool running() const;
+  // Waits up to `timeout` for the program to end by itself: its exit code, or -1 when it did not exit
+  // normally or in time.
+  int wait_for_exit(std::chrono::milliseconds timeout);
   pid_t pid() const { return shell_; }
 
   // A further instance of the program in the same environment (entries of `env` laid over it), its
