@@ -67,6 +67,11 @@ class NativeWindow {
   // Starts clearing all website data; `done` runs on the main thread when it has finished.
   virtual void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) = 0;
   virtual NativeWebView native_webview() = 0;
+  // Failed loads of the top frame go to `hook` (replacing the one before); while one is set the web view
+  // shows no error page of its own.
+  virtual void on_navigation_failed(NavigationFailedHook hook) = 0;
+  // Shows `html` under the address "about:blank".
+  virtual void show_html(const std::string& html) = 0;
 
   // Shows `menu` as the window's menu bar above the web view, replacing the one shown before.
   virtual void set_menu_bar(const MenuView& menu) = 0;
@@ -122,7 +127,7 @@ class Backend {
   virtual std::vector<Monitor> monitors() = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;
   virtual Position cursor_position() = 0;  // logical pixels of the desktop
-  // Decodes an encoded image (PNG, ICO, JPEG and what else the toolkit reads) to RGBA.
+  // Decodes a PNG or ICO image to RGBA; any other format, and an image too large to hold, is refused.
   virtual std::expected<Icon, Error> decode_image(const std::vector<std::uint8_t>& bytes) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "framework/context.h"
 #include "framework/error.h"
 #include "framework/geometry.h"
+#include "framework/web_error_status.h"
 
 namespace zv::fw {
 
@@ -119,6 +120,12 @@ class WindowHandle {
   std::expected<void, Error> eval(std::string script) const;
   // Clears every kind of website data of the web view's data store and waits until that is done.
   std::expected<void, Error> clear_browsing_data() const;
+  // Hands every failed load of the top frame to `hook`, on the main thread, from now on (replacing an
+  // earlier hook); while a hook is set the web view shows no error page of its own.
+  std::expected<void, Error> on_navigation_failed(NavigationFailedHook hook) const;
+  // Shows `html` as the page, under the address "about:blank": the document takes the origin of no page
+  // before it.
+  std::expected<void, Error> show_html(std::string html) const;
 
   // Runs `routine` with the native web view on the main thread; posted, not awaited. Fails when the
   // window is gone or the loop no longer runs.

@@ -62,6 +62,7 @@ ZV_FW_VOID_OP(unmaximize(), unmaximize())
 ZV_FW_VOID_OP(set_title(std::string title), set_title(title))
 ZV_FW_VOID_OP(navigate(std::string url), navigate(url))
 ZV_FW_VOID_OP(eval(std::string script), eval(script))
+ZV_FW_VOID_OP(show_html(std::string html), show_html(html))
 #undef ZV_FW_VOID_OP
 
 std::expected<void, Error> WindowHandle::toggle_maximize() const {
@@ -139,6 +140,10 @@ std::expected<void, Error> WindowHandle::with_webview(std::function<void(NativeW
   });
   if (!posted) return std::unexpected(detail::loop_gone_error());
   return {};
+}
+
+std::expected<void, Error> WindowHandle::on_navigation_failed(NavigationFailedHook hook) const {
+  return on_native<void>(core_, [&](NativeWindow& w) { w.on_navigation_failed(std::move(hook)); });
 }
 
 std::expected<void, Error> WindowHandle::on_event(WindowEventListener listener) const {

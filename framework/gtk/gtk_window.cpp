@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/gtk/menu_widgets.h"
+#include "framework/gtk/web_error_status_gtk.h"
 #include "framework/url/url.h"
 
 namespace zv::fw::gtk {
@@ -80,7 +81,10 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
-  g_signal_connect(web_view_, "close", G_CALLBACK(on_web_view_close), this);
+  // WebKit's "close" (a page's window.close()) is left unanswered: only the window commands and the
+  // user close a window.
+  g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(web_view_, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view_, "notify::uri", G_CALLBACK(on_uri_changed), this);
 
@@ -148,9 +152,23 @@ gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event
   return FALSE;
 }
 
-void GtkNativeWindow::on_web_view_close(WebKitWebView*, gpointer data) {
-  auto* self = static_cast<GtkNativeWindow*>(data);
-  if (self->window_) gtk_widget_destroy(self->window_);
+// WebKit reports failures of the top frame only. Handled (true), the web view shows no error page.
+bool GtkNativeWindow::report_failure(const gchar* uri, WebErrorStatus status) {
+  if (!navigation_failed_) return false;
+  // The hook may replace itself; the one called lives until it returns.
+  NavigationFailedHook hook = navigation_failed_;
+  hook(NavigationFailure{.status = status, .address = uri ? uri : ""});
+  return true;
+}
+
+gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  return static_cast<GtkNativeWindow*>(data)->report_failure(uri, web_error_status_of(error));
+}
+
+// Handled, the load ends without a further "load-failed".
+gboolean GtkNativeWindow::on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags faults,
+                                             gpointer data) {
+  return static_cast<GtkNativeWindow*>(data)->report_failure(uri, web_error_status_of(faults));
 }
 
 void GtkNativeWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -360,6 +378,10 @@ double GtkNativeWindow::scale_factor() { return window_ ? gtk_widget_get_scale_f
 
 void GtkNativeWindow::navigate(const std::string& url) {
   if (web_view_) webkit_web_view_load_uri(web_view_, url.c_str());
+}
+
+void GtkNativeWindow::show_html(const std::string& html) {
+  if (web_view_) webkit_web_view_load_html(web_view_, html.c_str(), "about:blank");
 }
 
 void GtkNativeWindow::eval(const std::string& script) {

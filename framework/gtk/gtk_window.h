@@ -62,6 +62,8 @@ class GtkNativeWindow final : public NativeWindow {
   void eval(const std::string& script) override;
   void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) override;
   NativeWebView native_webview() override { return {web_view_}; }
+  void on_navigation_failed(NavigationFailedHook hook) override { navigation_failed_ = std::move(hook); }
+  void show_html(const std::string& html) override;
   void set_menu_bar(const MenuView& menu) override;
   void popup_menu(const MenuView& menu, std::optional<Position> at) override;
 
@@ -71,7 +73,10 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEvent* event, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
-  static void on_web_view_close(WebKitWebView*, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+  static gboolean on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags faults,
+                                     gpointer self);
+  bool report_failure(const gchar* uri, WebErrorStatus status);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer self);
   void drop_menus();
@@ -85,6 +90,7 @@ class GtkNativeWindow final : public NativeWindow {
   GtkAccelGroup* menu_bar_keys_ = nullptr;  // the menu bar's shortcuts (the bar owns them), attached to the window
   GtkWidget* popup_ = nullptr;     // the last popup menu, kept until the next one or the window's end
   std::string shown_address_;      // empty until the first page is committed
+  NavigationFailedHook navigation_failed_;
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};
   std::optional<Size> min_inner_;

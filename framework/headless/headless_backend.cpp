@@ -1,6 +1,7 @@
 #include "framework/headless/headless_backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -210,6 +211,15 @@ class HeadlessBackend::Window final : public NativeWindow {
     done({});
   }
   NativeWebView native_webview() override { return {}; }
+  void on_navigation_failed(NavigationFailedHook hook) override {
+    change([&](WindowRecord& r) { r.navigation_failed = std::move(hook); });
+  }
+  void show_html(const std::string& html) override {
+    change([&](WindowRecord& r) {
+      r.address = "about:blank";
+      r.shown_html.push_back(html);
+    });
+  }
   void set_menu_bar(const MenuView& menu) override { change([&](WindowRecord& r) { r.menu_bar = menu; }); }
   void popup_menu(const MenuView& menu, std::optional<Position> at) override {
     change([&](WindowRecord& r) { r.popups.push_back({menu, at}); });
@@ -340,6 +350,24 @@ std::expected<void, Error> HeadlessBackend::set_address(std::string_view label, 
     if (!found) return std::unexpected(no_such_window_error());
     return {};
   });
+}
+
+std::expected<bool, Error> HeadlessBackend::fail_navigation(std::string_view label, NavigationFailure failure) {
+  // Shared with the task, which may outlive a helper that gave up waiting.
+  auto handled = std::make_shared<std::atomic<bool>>(false);
+  auto ran = loop_->run_helper(
+      [this, handled, label = std::string(label), failure = std::move(failure)]() -> std::expected<void, Error> {
+        auto record = window(label);
+        if (!record) return std::unexpected(Error(std::string(no_such_window)));
+        // Called outside the records' lock: the hook acts on the window itself.
+        if (record->navigation_failed) {
+          *handled = true;
+          record->navigation_failed(failure);
+        }
+        return {};
+      });
+  if (!ran) return std::unexpected(ran.error());
+  return handled->load();
 }
 
 std::expected<void, Error> HeadlessBackend::close_by_user(std::string_view label) {

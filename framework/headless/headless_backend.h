@@ -33,6 +33,8 @@ struct WindowRecord {
   std::vector<std::string> page_scripts;  // the framework's, then the window's own, in injection order
   std::vector<std::string> evaluated;     // scripts run by eval(), in order
   std::vector<std::string> navigations;   // addresses given to navigate(), in order
+  std::vector<std::string> shown_html;    // documents given to show_html(), in order
+  NavigationFailedHook navigation_failed;  // the hook set, if any
   std::uint32_t data_clears = 0;          // clear_browsing_data() calls
   std::optional<MenuView> menu_bar;       // the menu bar last set
   struct Popup {
@@ -52,6 +54,9 @@ class HeadlessBackend final : public Backend {
   std::optional<WindowRecord> window(std::string_view label);
   // The page of `label` now shows `address` (as after a navigation).
   std::expected<void, Error> set_address(std::string_view label, std::string address);
+  // A load of the page of `label` fails, as the toolkit reports it: the window's hook gets `failure`
+  // (false when the window has none).
+  std::expected<bool, Error> fail_navigation(std::string_view label, NavigationFailure failure);
   // The user closes the window (as by its close button).
   std::expected<void, Error> close_by_user(std::string_view label);
   // The window gains or loses the focus, as by the user.
