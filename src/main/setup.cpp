@@ -5,7 +5,9 @@
 #include "framework/url/url.h"
 #include "src/main/boot_language.h"
 #include "src/main/fatal.h"
+#include "src/main/offline_page.h"
 #include "src/main/page_script.h"
+#include "src/main/ui_language.h"
 #include "src/main/update_slot.h"
 #include "shared-signin/src/signin_switch.h"
 #include "src/signin/signout_watcher.h"
@@ -54,6 +56,11 @@ std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app
   main.initialization_scripts.push_back(main_window_script(inputs.start_address, boot_lang));
   auto window = app.create_window(std::move(main));
   if (!window) return std::unexpected(window.error());
+
+  // Bound to the start address, never to a hand-off address: every retry goes there.
+  if (begins_with_http(inputs.start_address)) {
+    install_navigation_failed_hook({window_title_for_ui_language(), inputs.start_address}, *window);
+  }
 
   // The switch is read again: the sign-out watchers exist only while the shared sign-in is on.
   if (signin::shared_signin_enabled()) start_signout_watchers(*window, inputs.start_address);

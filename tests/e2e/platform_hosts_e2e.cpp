@@ -1,7 +1,8 @@
 // The platform hosts of the end-to-end build: the hosts live under "zelvi.localhost", which resolves to
 // loopback, and the test's certificate authority (made by the test at run time, its path handed over in
-// ZV_E2E_CA_FILE) is trusted beside the system's. This is the only translation unit in which this build
-// differs from the product.
+// ZV_E2E_CA_FILE) is trusted beside the system's. ZV_E2E_APP_HOST, when set, names another app host (one
+// that does not resolve, for a platform that cannot be reached). This is the only translation unit in
+// which this build differs from the product.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,10 @@ std::string_view publisher_key_file_contents() {
 }  // namespace
 
 namespace zv::hosts {
-std::string_view app_host() { return "app.zelvi.localhost"; }
+std::string_view app_host() {
+  const std::string_view other = env_or_empty("ZV_E2E_APP_HOST");
+  return other.empty() ? "app.zelvi.localhost" : other;
+}
 std::string_view other_product_host() { return "play.zelvi.localhost"; }
 std::string_view maker_domain() { return "zelvi.localhost"; }
 std::string_view extra_trusted_ca_file() { return env_or_empty("ZV_E2E_CA_FILE"); }

@@ -264,6 +264,26 @@ void HttpsServer::stop() {
   state.threads.clear();
 }
 
+void HttpsServer::restart() {
+  State& state = *state_;
+  {
+    std::lock_guard lock(state.mutex);
+    if (!state.stopped) return;
+    state.stopping = false;
+    state.stopped = false;
+  }
+  const bool ipv6 = state.ipv6 != nullptr;
+  state.ipv4 = state.make_listener();
+  if (!state.ipv4->bind_to_port("127.0.0.1", state.port)) fail_to_start("the port is no longer free");
+  state.ipv6.reset();
+  if (ipv6) {
+    state.ipv6 = state.make_listener();
+    if (!state.ipv6->bind_to_port("::1", state.port)) fail_to_start("the port is no longer free");
+  }
+  state.start_listening(*state.ipv4);
+  if (state.ipv6) state.start_listening(*state.ipv6);
+}
+
 void HttpsServer::on(std::string method, std::string path, Handler handler) {
   std::lock_guard lock(state_->mutex);
   state_->routes[{std::move(method), std::move(path)}] = std::move(handler);

@@ -90,6 +90,8 @@ class HttpsServer {
 
   // Releases held replies, closes the listeners and joins the server threads. Idempotent.
   void stop();
+  // After stop(): serves again, on the same port with the same certificate, routes and records.
+  void restart();
 
   struct State;
 
