@@ -183,10 +183,14 @@ TEST(OfflinePage, RetriesGoToTheStartAddressUntilThePlatformAnswers) {
   run.x().run({"xdotool", "click", "1"});
   const auto reports = run.reports(2, 30s);
   ASSERT_EQ(reports.size(), 2u) << run.log();
-  EXPECT_EQ(reports[0]["href"], start);
-  EXPECT_EQ(reports[0]["panel"], start);
+  // The two reports may arrive in either order.
+  const auto& early = reports[0]["kind"] == "early" ? reports[0] : reports[1];
+  const auto& history = reports[0]["kind"] == "early" ? reports[1] : reports[0];
+  EXPECT_EQ(early["href"], start);
+  EXPECT_EQ(early["panel"], start);
   // The retries left no entries in the window's history.
-  EXPECT_LE(reports[1]["length"].get<int>(), 2) << reports[1].dump();
+  ASSERT_TRUE(history["length"].is_number()) << history.dump();
+  EXPECT_LE(history["length"].get<int>(), 2) << history.dump();
   for (const auto& request : run.server().requests()) {
     if (request.path == "/app/velto") EXPECT_EQ(request.target, "/app/velto?standalone=1&from=e2e");
   }
