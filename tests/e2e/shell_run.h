@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,17 +69,6 @@ class ShellRun {
   pid_t shell_ = -1;
   std::vector<pid_t> instances_;
 };
-
-// Polls until `ok` holds or the time runs out.
-template <class F>
-bool eventually(F ok, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 // A page that reports what it sees before its own scripts run, then runs `script` (which may call
 // report(obj) itself).

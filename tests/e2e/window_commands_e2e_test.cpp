@@ -28,6 +28,16 @@ namespace fs = std::filesystem;
 
 const std::string kPanel = "https://app.zelvi.localhost/app/velto?standalone=1&sv=1.0.0.8";
 
+template <class F>
+bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ok()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 bool has(const std::vector<std::string>& atoms, const std::string& atom) {
   return std::ranges::find(atoms, atom) != atoms.end();
 }
