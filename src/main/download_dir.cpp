@@ -93,6 +93,13 @@ std::expected<OpenFile, std::string> open_installer_file(const std::filesystem::
   return open_in(*dir, file.filename().string(), flags & ~O_CREAT);
 }
 
+std::optional<FileIdentity> installer_identity(const std::filesystem::path& file) {
+  auto opened = open_installer_file(file, O_RDONLY);
+  struct stat info{};
+  if (!opened || ::fstat(opened->get(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
 std::expected<void, std::string> append_all(const OpenFile& file, const void* bytes, std::size_t size) {
   const auto* at = static_cast<const unsigned char*>(bytes);
   while (size > 0) {

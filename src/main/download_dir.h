@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,19 @@ std::expected<std::filesystem::path, std::string> create_installer_file(std::str
 // O_RDONLY, ...), never creating it. Refused when the directory is not this user's own private one or
 // the file is no regular file.
 std::expected<OpenFile, std::string> open_installer_file(const std::filesystem::path& file, int flags);
+
+// What tells one state of an installer file from another: the same file, unchanged since, has the same.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long changed_s = 0, changed_ns = 0;  // the last change of the file's data or status
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the installer file `file` (opened as open_installer_file opens it); nothing when it
+// cannot be opened.
+std::optional<FileIdentity> installer_identity(const std::filesystem::path& file);
 
 // Appends all of `bytes` to the open file; the operating system's error text when it cannot.
 std::expected<void, std::string> append_all(const OpenFile& file, const void* bytes, std::size_t size);

@@ -130,15 +130,26 @@ fw::InvokeResult zelvi_update_install(fw::InvokeRequest& call) {
   if (!slot) return std::unexpected(slot.error());
   auto file = completed_download(**slot);
   if (!file) return std::unexpected(file.error());
+  const auto checked = installer_identity(*file);
+  if (!checked) return std::unexpected(kIncompleteDownload);
 
   // The check reads the whole file and may run programs, so it runs on the blocking pool; the answer
-  // comes from its continuation.
+  // comes from its continuation. The page's commands go on meanwhile, so the installer is started only
+  // when the slot still holds the very file that was checked, unchanged; the slot stays locked until it
+  // has started. (The application handle keeps the managed slot alive.)
   using Started = std::expected<std::filesystem::path, std::string>;
-  auto job = fw::runtime::Runtime::global().spawn_blocking([installer = *file]() -> Started {
-    if (auto verified = verify_installer_signature(installer); !verified) return std::unexpected(verified.error());
-    if (auto started = start_installer(installer); !started) return std::unexpected(started.error());
-    return installer;
-  });
+  auto job = fw::runtime::Runtime::global().spawn_blocking(
+      [installer = *file, checked = *checked, slot = *slot, app = call.app]() -> Started {
+        if (auto verified = verify_installer_signature(installer); !verified) {
+          return std::unexpected(verified.error());
+        }
+        std::lock_guard lock(slot->mutex);
+        if (slot->download.file != installer || installer_identity(installer) != checked) {
+          return std::unexpected(kDownloadChangedDuringCheck);
+        }
+        if (auto started = start_installer(installer); !started) return std::unexpected(started.error());
+        return installer;
+      });
   auto responder = std::make_shared<fw::Responder>(std::move(call.responder));
   job.then([responder, app = call.app](fw::runtime::JobResult<Started> result) {
     if (!result) return responder->reject(kVerificationDidNotRun);

@@ -18,6 +18,7 @@ inline constexpr const char* kNoDownloadInProgress = "no download in progress";
 inline constexpr const char* kIncompleteDownload = "incomplete download";
 inline constexpr const char* kSizeMismatch = "size mismatch";
 inline constexpr const char* kVerificationDidNotRun = "installer signature not verified: the check did not run";
+inline constexpr const char* kDownloadChangedDuringCheck = "the download changed while its signature was checked";
 
 // Starts a new download of the installer named `filename` (see installer_file_name) with the announced
 // size `total` (0: unknown): creates the file empty and makes it the slot's; the previous download is

@@ -172,13 +172,17 @@ TEST_F(UpdateInstall, ARefusedOrUnstartableInstallerStartsNothingAndTheApplicati
   struct Case {
     std::string filename, content;
     bool cmd_on_path;
-    std::string answer;
+    std::string answer, second_answer;
   };
+  const std::string refused = std::string("rejected ") + testing::kTestRefusal;
   const Case cases[] = {
-      {"setup.msi", "an installer nobody signed", true, std::string("rejected ") + testing::kTestRefusal},
-      {"Zelvi.AppImage", "#!/bin/sh\necho started >> \"$ZV_LAUNCH_LOG\"\n", true,
-       std::string("rejected ") + testing::kTestRefusal},
-      {"setup.exe", signed_content, false, "rejected Failed to start installer: No such file or directory"},
+      {"setup.msi", "an installer nobody signed", true, refused, refused},
+      {"Zelvi.AppImage", "#!/bin/sh\necho started >> \"$ZV_LAUNCH_LOG\"\n", true, refused, refused},
+      // The file changed after it was checked: what was checked is not what would start.
+      {"setup.msi", signed_content + testing::kChangedWhileCheckedMarker, true,
+       "rejected the download changed while its signature was checked", "rejected incomplete download"},
+      {"setup.exe", signed_content, false, "rejected Failed to start installer: No such file or directory",
+       "rejected Failed to start installer: No such file or directory"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(log_path());
@@ -197,7 +201,7 @@ TEST_F(UpdateInstall, ARefusedOrUnstartableInstallerStartsNothingAndTheApplicati
     EXPECT_EQ(text(installed), c.answer) << c.filename;
     EXPECT_TRUE(loop_ran_on) << c.filename;
     EXPECT_EQ(text(later_chunk), "resolved " + std::to_string(c.content.size())) << c.filename;
-    EXPECT_EQ(text(again), c.answer) << c.filename;
+    EXPECT_EQ(text(again), c.second_answer) << c.filename;
     EXPECT_EQ(code, 0) << c.filename;
     EXPECT_FALSE(std::filesystem::exists(log_path())) << c.filename << ": something was started";
   }
