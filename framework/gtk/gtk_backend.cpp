@@ -8,6 +8,7 @@
 
 #include "framework/gtk/app_scheme.h"
 #include "framework/gtk/gtk_window.h"
+#include "framework/gtk/image_decoder.h"
 #include "framework/gtk/page_channel_gtk.h"
 #include "framework/gtk/tls_trust.h"
 
@@ -16,7 +17,6 @@ namespace zv::fw::gtk {
 namespace {
 
 constexpr std::string_view no_display_text = "cannot open the display";
-constexpr std::string_view bad_image_text = "cannot decode the image: ";
 
 // What an idle source posted from any thread needs; the source holds it weakly, so one that fires after
 // the backend is gone does nothing.
@@ -120,30 +120,7 @@ class GtkBackend final : public Backend {
   }
 
   std::expected<Icon, Error> decode_image(const std::vector<std::uint8_t>& bytes) override {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GError* error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
-              gdk_pixbuf_loader_close(loader, &error);
-    GdkPixbuf* decoded = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (!decoded) {
-      if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
-      std::string reason = error ? error->message : "not an image";
-      g_clear_error(&error);
-      g_object_unref(loader);
-      return std::unexpected(Error(std::string(bad_image_text) + reason));
-    }
-    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0);
-    g_object_unref(loader);
-    int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
-    int stride = gdk_pixbuf_get_rowstride(rgba);
-    const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
-    Icon icon{.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height), .rgba = {}};
-    icon.rgba.reserve(std::size_t(width) * height * 4);
-    for (int row = 0; row < height; ++row) {
-      icon.rgba.insert(icon.rgba.end(), pixels + std::size_t(row) * stride, pixels + std::size_t(row) * stride + std::size_t(width) * 4);
-    }
-    g_object_unref(rgba);
-    return icon;
+    return decode_png_or_ico(bytes);
   }
 
  private:
