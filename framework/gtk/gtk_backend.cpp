@@ -42,7 +42,15 @@ class GtkBackend final : public Backend {
   std::expected<void, Error> start(BackendHost& host) override {
     host_ = &host;
     main_thread_ = std::this_thread::get_id();
+    // The program name, the window class and the themed icon name are the application id, as the
+    // installed desktop entry and icons are named, so that the desktop links the windows to them.
+    const std::string& id = host.context().config.identifier;
+    if (!id.empty()) g_set_prgname(id.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(Error(std::string(no_display_text)));
+    if (!id.empty()) {
+      gdk_set_program_class(id.c_str());
+      gtk_window_set_default_icon_name(id.c_str());
+    }
     {
       std::lock_guard lock(shared_->mutex);
       shared_->host = &host;

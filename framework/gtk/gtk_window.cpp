@@ -23,6 +23,30 @@ std::optional<std::string> site_of(std::string_view address) {
 Size size_of(int width, int height) {
   return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
 }
+// A window's own icon alone; the built-in one with every size of the application's installed icon.
+void set_icons(GtkWindow* window, const std::optional<Icon>& given, const Context& context) {
+  const Icon& shown = given.value_or(context.default_window_icon);
+  GList* icons = nullptr;
+  if (GdkPixbuf* icon = pixbuf_of(shown)) icons = g_list_append(icons, icon);
+  const Icon& built_in = context.default_window_icon;
+  const bool is_built_in =
+      shown.width == built_in.width && shown.height == built_in.height && shown.rgba == built_in.rgba;
+  const std::string& name = context.config.identifier;
+  if (is_built_in && !name.empty()) {
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    gint* sizes = theme ? gtk_icon_theme_get_icon_sizes(theme, name.c_str()) : nullptr;
+    for (gint* size = sizes; size && *size != 0; ++size) {
+      if (*size < 0) continue;  // scalable
+      if (GdkPixbuf* icon = gtk_icon_theme_load_icon(theme, name.c_str(), *size, GtkIconLookupFlags(0), nullptr)) {
+        icons = g_list_append(icons, icon);
+      }
+    }
+    g_free(sizes);
+  }
+  if (icons) gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
 }  // namespace
 
 GdkPixbuf* pixbuf_of(const Icon& icon) {
@@ -65,10 +89,7 @@ GtkNativeWindow::GtkNativeWindow(BackendHost& host, WebKitWebContext* context, c
   }
   gtk_window_set_decorated(GTK_WINDOW(window_), options.decorations);
   gtk_window_set_resizable(GTK_WINDOW(window_), options.resizable);
-  if (GdkPixbuf* icon = pixbuf_of(options.icon.value_or(host.context().default_window_icon))) {
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
-  }
+  set_icons(GTK_WINDOW(window_), options.icon, host.context());
   if (!options.focused) gtk_window_set_focus_on_map(GTK_WINDOW(window_), FALSE);
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(window_));
   if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -217,6 +220,34 @@ TEST(PageRequests, APagesCloseRequestLeavesTheProgramRunning) {
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(run.running());
   EXPECT_TRUE(run.x().wait_for_window("Velto", 2s));
+}
+
+// The window belongs to the installed desktop entry and icons: its class is the application id, and it
+// carries the installed icon sizes besides the built-in one.
+TEST(DesktopIdentity, TheWindowClassIsTheApplicationIdAndTheInstalledIconsAreTheWindowsIcons) {
+  ShellRun run;
+  ASSERT_FALSE(run.x().display().empty()) << "no X display";
+  namespace fs = std::filesystem;
+  for (const auto& [file, size] : std::vector<std::pair<std::string, std::string>>{
+           {"32x32.png", "32x32"}, {"128x128.png", "128x128"}, {"128x128@2x.png", "256x256"}, {"icon.png", "512x512"}}) {
+    const fs::path dir = run.home() + "/.local/share/icons/hicolor/" + size + "/apps";
+    fs::create_directories(dir);
+    fs::copy_file(std::string(ZV_E2E_SOURCE_DIR) + "/desktop-icons/" + file, dir / "io.zelvi.desktop.velto.png");
+  }
+  run.serve_report_page();
+  ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
+  const auto window = run.x().wait_for_window("Velto", 30s);
+  ASSERT_TRUE(window) << run.log();
+  EXPECT_EQ(run.x().property(*window, "WM_CLASS"),
+            "WM_CLASS(STRING) = \"io.zelvi.desktop.velto\", \"io.zelvi.desktop.velto\"\n");
+  const std::string icons = run.x().property(*window, "_NET_WM_ICON");
+  std::set<std::string> sizes;
+  const std::regex size_pattern(R"(Icon \((\d+) x (\d+)\))");
+  for (auto it = std::sregex_iterator(icons.begin(), icons.end(), size_pattern); it != std::sregex_iterator(); ++it) {
+    sizes.insert((*it)[1].str() + "x" + (*it)[2].str());
+  }
+  // The toolkit hands the window manager the sizes up to 128 (it leaves out the largest).
+  for (const char* size : {"16x16", "32x32", "128x128"}) EXPECT_TRUE(sizes.contains(size)) << size;
 }
 
 }  // namespace

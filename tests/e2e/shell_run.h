@@ -59,6 +59,8 @@ class ShellRun {
   std::string artifact_path(const std::string& name) const;
   // The directory first on the program's PATH (where the `reg` stand-in lives), for further stand-ins.
   std::string bin_dir() const { return root_ + "/bin"; }
+  // The run's HOME; its data directory (XDG_DATA_HOME) is home() + "/.local/share".
+  std::string home() const { return root_ + "/home"; }
 
  private:
   std::vector<std::string> environment() const;
