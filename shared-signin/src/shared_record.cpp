@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "shared-signin/src/clock.h"
 #include "shared-signin/src/json_string.h"
+#include "shared-signin/src/json_syntax.h"
+#include "shared-signin/src/secret_json.h"
 #include "shared-signin/src/secure_wipe.h"
+#include "shared-signin/src/wiped_bytes.h"
 
 namespace zv::signin {
 namespace {
@@ -141,7 +142,8 @@ std::optional<WipedString> rewrite_for_parser(std::string_view text) {
   return out;
 }
 
-using RecordJson = nlohmann::json;
+// Its strings are WipedString, so the parser's buffer of each decoded string is zeroed as it grows.
+using RecordJson = SecretJson;
 
 enum Field : std::size_t { kV, kUserId, kRefreshToken, kUpdatedAt, kFieldCount };
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {"v", "user_id", "refresh_token",
@@ -322,9 +324,19 @@ std::optional<SharedRecord> SharedRecord::from_json(std::string_view text) {
   }
   const auto rewritten = rewrite_for_parser(text);
   if (rewritten) text = std::string_view(rewritten->data(), rewritten->size());
+  // With the two rewritten forms gone, the check accepts exactly what the parser does; a text it refuses
+  // never reaches the parser, which would copy the text it read into an error message.
+  if (!is_single_json_value(text)) return std::nullopt;
   RecordReader reader;
   try {
-    if (!RecordJson::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
+    // Read as WipedByte, so that the parser's buffer of each token's raw bytes is zeroed when freed. The
+    // JSON parser itself, since basic_json::sax_parse also builds the binary formats' readers, which take
+    // no string type but std::string.
+    auto input = nlohmann::detail::input_adapter(WipedByteIterator(text.data()),
+                                                 WipedByteIterator(text.data() + text.size()));
+    nlohmann::detail::parser<RecordJson, decltype(input)> parser(std::move(input), nullptr,
+                                                                 /*allow_exceptions=*/true, /*skip_comments=*/false);
+    if (!parser.sax_parse(&reader, /*strict=*/true) || !reader.complete()) return std::nullopt;
   } catch (...) {
     return std::nullopt;
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared-signin/src/net/json_syntax.h"
+#include "shared-signin/src/json_syntax.h"
 
 namespace zv::signin {
 namespace {

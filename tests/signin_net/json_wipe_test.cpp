@@ -1,4 +1,4 @@
-// Reading a reply as JSON frees no memory that still holds a part of it. This executable replaces the
+// Reading a reply or a stored record as JSON frees no memory that still holds a part of it. This executable replaces the
 // global operator new and delete: while a parse is watched, every block given back is searched for the
 // secret before it is freed.
 #include <malloc.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared-signin/src/net/json_response.h"
+#include "shared-signin/src/shared_record.h"
 
 namespace {
 
@@ -42,12 +43,13 @@ void operator delete(void* block, std::size_t) noexcept { operator delete(block)
 namespace zv::signin {
 namespace {
 
-// How many blocks freed during the parse of `text`, and the destruction of its value, held the secret.
-int leaks_of(const std::string& text, bool& parsed) {
+// How many blocks freed during `parse` of `text`, and the destruction of what it gave, held the secret.
+template <typename Parse>
+int leaks_of(const std::string& text, bool& parsed, Parse parse) {
   freed_with_secret = 0;
   watching = true;
   {
-    auto value = parse_secret_json(text);
+    auto value = parse(text);
     parsed = value.has_value();
   }
   watching = false;
@@ -77,8 +79,35 @@ TEST(SecretJsonParse, FreesNothingThatHeldTheSecret) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool parsed = false;
-    EXPECT_EQ(leaks_of(c.text, parsed), 0);
+    EXPECT_EQ(leaks_of(c.text, parsed, parse_secret_json), 0);
     EXPECT_EQ(parsed, c.parses);
+  }
+}
+
+TEST(SecretJsonParse, ReadingARecordFreesNothingThatHeldTheSecret) {
+  const std::string token = std::string(kSecret) + std::string(3000, 'z');
+  const auto record = [&](const std::string& v, const std::string& extra) {
+    return R"({"v":)" + v + R"(,"user_id":"u",)" + extra + R"("refresh_token":")" + token + R"(","updated_at":1})";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"record", record("1", ""), true},
+      {"array form", R"([1,"u",")" + token + R"("])", true},
+      {"rewritten first", record("1", R"("x":[1e999,"\ud800"],)"), true},
+      {"secret in a skipped member", record("1", R"("x":{"y":")" + token + R"("},)"), true},
+      {"version 2", record("2", ""), false},
+      {"text after the value", record("1", "") + " x", false},
+      {"cut off", record("1", "").substr(0, 60), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool read = false;
+    EXPECT_EQ(leaks_of(c.text, read, SharedRecord::from_json), 0);
+    EXPECT_EQ(read, c.reads);
   }
 }
 

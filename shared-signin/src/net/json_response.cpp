@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "shared-signin/src/net/http_reply_access.h"
-#include "shared-signin/src/net/json_syntax.h"
-#include "shared-signin/src/net/wiped_bytes.h"
+#include "shared-signin/src/json_syntax.h"
+#include "shared-signin/src/wiped_bytes.h"
 
 namespace zv::signin {
 

@@ -1,23 +1,14 @@
 #pragma once
 // Reading the reply of a sign-in API request as JSON.
-#include <cstdint>
 #include <expected>
-#include <map>
 #include <optional>
 #include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shared-signin/src/net/http_client.h"
 #include "shared-signin/src/net/net_error.h"
-#include "shared-signin/src/secure_wipe.h"
+#include "shared-signin/src/secret_json.h"
 
 namespace zv::signin {
-
-// A JSON value whose every string, name and node is zeroed when its memory is freed: replies carry tokens.
-using SecretJson = nlohmann::basic_json<std::map, std::vector, WipedString, bool, std::int64_t,
-                                        std::uint64_t, double, WipingAllocator>;
 
 // Exactly one JSON value, white space around it allowed, or nothing. Nothing that held a part of the text
 // is freed without being zeroed: the value's strings and nodes, and the parser's own buffers.

@@ -1,8 +1,8 @@
 #pragma once
 // Input for the JSON parser that leaves no copy of a secret in freed memory. The parser keeps the raw
 // bytes of the token it is reading in a std::vector of its input's character type, with the standard
-// allocator; fed WipedByte, that vector's memory is zeroed before it is freed, as every other buffer of a
-// reply is (secure_wipe.h).
+// allocator; fed WipedByte, that vector's memory is zeroed before it is freed, as every other buffer that
+// held a reply or a stored record is (secure_wipe.h).
 #include <cstddef>
 #include <iterator>
 #include <memory>

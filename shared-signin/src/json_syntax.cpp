@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/json_syntax.h"
+#include "shared-signin/src/json_syntax.h"
 
 #include <cstddef>
 #include <optional>
