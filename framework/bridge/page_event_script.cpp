@@ -1,8 +1,13 @@
 #include "framework/bridge/page_event_script.h"
 
 #include "framework/bridge/page_channel.h"
+#include "framework/text_marks.h"
 
 namespace zv::fw {
+
+// framework/scripts/page_event.js, embedded by the build.
+std::string_view page_event_source();
+
 namespace {
 
 // Both texts as JSON with every non-ASCII character escaped: valid script literals whatever they hold.
@@ -10,8 +15,8 @@ template <class Json>
 std::string event_script(std::string_view event, const Json& payload) {
   std::string name = nlohmann::json(std::string(event)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   std::string data = payload.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  return "(function(){var i=window[" + nlohmann::json(std::string(channel::internals_global)).dump() +
-         "];if(i&&i.dispatchEvent)i.dispatchEvent(" + name + "," + data + ");})();";
+  const std::string internals = nlohmann::json(std::string(channel::internals_global)).dump();
+  return fill_marks(page_event_source(), {{"INTERNALS", internals}, {"EVENT", name}, {"PAYLOAD", data}});
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 namespace zv::shell {
 
-// scripts/bridge.js, embedded by the build.
+// scripts/bridge.js and the assignment lines in front of it (scripts/*_window_globals.js), embedded by
+// the build.
 std::string_view bridge_source();
+std::string_view main_window_globals();
+std::string_view further_window_globals();
 
 const std::string& bridge_script() {
   static const std::string script =
@@ -16,12 +19,14 @@ const std::string& bridge_script() {
 }
 
 std::string main_window_script(std::string_view start_address, std::string_view boot_lang) {
-  return "window.__ZV_PANEL_URL=" + quote_script_string(start_address) + ";\n" +
-         "window.__ZV_BOOT_LANG=" + quote_script_string(boot_lang) + ";\n" + bridge_script();
+  return fw::fill_marks(main_window_globals(), {{"PANEL_URL", quote_script_string(start_address)},
+                                                {"BOOT_LANG", quote_script_string(boot_lang)}}) +
+         bridge_script();
 }
 
 std::string further_window_script(std::string_view panel_address) {
-  return "window.__ZV_PANEL_URL=" + quote_script_string(panel_address) + ";\n" + bridge_script();
+  return fw::fill_marks(further_window_globals(), {{"PANEL_URL", quote_script_string(panel_address)}}) +
+         bridge_script();
 }
 
 }  // namespace zv::shell

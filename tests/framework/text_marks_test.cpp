@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/bridge/global_api_script.h"
+#include "framework/bridge/page_event_script.h"
 #include "framework/bridge/page_channel.h"
 
 namespace zv::fw {
@@ -37,6 +38,10 @@ TEST(TextMarks, TheFrameworkScriptsAreEmbeddedWhole) {
     EXPECT_EQ(script.find("@KEY@"), std::string::npos);
     EXPECT_EQ(script.find("@HANDLER@"), std::string::npos);
   }
+  // An event's payload is written in whole, never searched for marks.
+  EXPECT_EQ(page_event_script("zelvi://e", nlohmann::json{{"a", "@PAYLOAD@ \u00e9"}}),
+            R"((function(){var i=window["__ZV_FW_INTERNALS__"];if(i&&i.dispatchEvent))"
+            R"(i.dispatchEvent("zelvi://e",{"a":"@PAYLOAD@ \u00e9"});})();)");
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+(function(){var i=window[@INTERNALS@];if(i&&i.dispatchEvent)i.dispatchEvent(@EVENT@,@PAYLOAD@);})();

@@ -1,0 +1,1 @@
+window.__ZV_PANEL_URL=@PANEL_URL@;

@@ -1,0 +1,2 @@
+window.__ZV_PANEL_URL=@PANEL_URL@;
+window.__ZV_BOOT_LANG=@BOOT_LANG@;
