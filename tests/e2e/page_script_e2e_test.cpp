@@ -159,9 +159,10 @@ if (location.pathname === '/app/velto') {
     var full = false;
     try { sessionStorage.setItem('zv.test.probe', '{"n":1,"t":1}'); sessionStorage.removeItem('zv.test.probe'); }
     catch (e) { full = true; }
-    report({kind: 'filled', full: full});
   }
-  setTimeout(function () { location.href = seen ? '/?zvb=' + seen : '/'; }, 50);
+  // The report goes out before the page is left, so that leaving does not cancel it.
+  var go = function () { location.href = seen ? '/?zvb=' + seen : '/'; };
+  if (seen) setTimeout(go, 50); else report({kind: 'filled', full: full}).finally(go);
 } else if (seen === '2') {
   setTimeout(function () { report({kind: 'stayed', href: location.href}); }, 1000);
 }
