@@ -13,7 +13,7 @@
 
 #include "framework/app.h"
 #include "framework/gtk/gtk_backend.h"
-#include "tests/framework/driven_run.h"
+#include "tests/support/driven_run.h"
 
 namespace zv::fw::test {
 

@@ -10,7 +10,7 @@
 
 #include "framework/app.h"
 #include "framework/headless/headless_backend.h"
-#include "tests/framework/driven_run.h"
+#include "tests/support/driven_run.h"
 #include "tests/framework/test_tables.h"
 
 namespace zv::fw::test {

@@ -2,10 +2,10 @@
 // framework's users rely on.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/bridge/global_api_script.h"
@@ -16,6 +16,7 @@
 #include "manifest/permission_manifests.h"
 #include "manifest/window_icon.h"
 #include "tests/manifest/project_files.h"
+#include "tests/support/driven_run.h"
 
 namespace zv::manifest {
 namespace {
@@ -96,22 +97,17 @@ TEST(AppContext, StartsWithNoWindowAndGivesWindowsTheDefaultIcon) {
   fw::headless::HeadlessBackend* headless = backend.get();
   auto app = fw::Builder{}.build(built_context(), std::move(backend));
   ASSERT_TRUE(app) << app.error().message;
-  const fw::AppHandle handle = app->handle();
 
   std::optional<std::size_t> windows_at_start;
   std::optional<fw::headless::WindowRecord> opened;
-  std::thread driver;
-  handle.run_on_main([&] {
-    windows_at_start = handle.windows().size();
-    driver = std::thread([&] {
-      fw::WindowOptions options;
-      options.label = "private-1";
-      if (auto window = handle.create_window(std::move(options)); window) opened = headless->window("private-1");
-      handle.exit(0);
-    });
-  });
-  EXPECT_EQ(app->run(), 0);
-  if (driver.joinable()) driver.join();
+  const int code = fw::test::run_driven(*app, [&](fw::AppHandle handle) {
+    (void)handle.call_on_main([&] { windows_at_start = handle.windows().size(); });
+    fw::WindowOptions options;
+    options.label = "private-1";
+    if (auto window = handle.create_window(std::move(options)); window) opened = headless->window("private-1");
+    handle.exit(0);
+  }, std::chrono::seconds(20));
+  EXPECT_EQ(code, 0);
 
   EXPECT_EQ(windows_at_start, 0u);
   ASSERT_TRUE(opened);

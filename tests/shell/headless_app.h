@@ -2,49 +2,44 @@
 // The shell's own code on the framework's headless backend: the real application context and the
 // shell's command handler (or another over the same context), no display. `run_with` runs the
 // application on the calling thread while `script` acts on it from another thread, as the user and the
-// pages would; the app exits when the script returns.
+// pages would; the app exits when the script returns, and the driver's watchdog ends a run that would
+// otherwise never stop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "framework/builder.h"
 #include "framework/headless/headless_backend.h"
 #include "manifest/app_context.h"
 #include "src/main/dispatcher.h"
+#include "tests/support/driven_run.h"
 
 namespace zv::shell::testing {
 
 using Script = std::function<void(fw::AppHandle, fw::headless::HeadlessBackend&)>;
 
-inline int run_with(fw::SetupHook setup, const Script& script, fw::InvokeHandler handler = invoke_handler) {
+inline int run_with(fw::SetupHook setup, const Script& script, fw::InvokeHandler handler = invoke_handler,
+                    std::chrono::seconds limit = std::chrono::seconds(60)) {
   auto backend = std::make_unique<fw::headless::HeadlessBackend>();
   auto* headless = backend.get();
   fw::Context context;
   manifest::app_context(manifest::make_embedded_asset_table(), context);
 
-  std::thread driver;
   fw::Builder builder;
   builder.invoke_handler(std::move(handler));
-  builder.setup([&](fw::AppHandle app) -> std::expected<void, fw::Error> {
-    auto result = setup ? setup(app) : std::expected<void, fw::Error>{};
-    // The backend's helpers act on a running loop, so the script starts from the loop's first task.
-    app.run_on_main([&driver, app, headless, &script] {
-      driver = std::thread([app, headless, &script] {
-        script(app, *headless);
-        app.exit(0);
-      });
-    });
-    return result;
-  });
+  if (setup) builder.setup(std::move(setup));
   auto app = builder.build(std::move(context), std::move(backend));
   if (!app) {
     ADD_FAILURE() << app.error().message;
     return -1;
   }
-  const int code = app->run();
-  if (driver.joinable()) driver.join();
+  const int code = fw::test::run_driven(*app, [&](fw::AppHandle handle) {
+    script(handle, *headless);
+    handle.exit(0);
+  }, limit);
+  if (code == fw::test::watchdog_code) ADD_FAILURE() << "the run did not end within " << limit.count() << " s";
   return code;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the headless and the GTK test runs share: the test's thread runs the application's loop while a
-// driver thread plays the user and the page, a watchdog ends a run that would otherwise never stop, and
-// setup hooks that open the windows a test starts with.
+// What the headless and the GTK test runs of every area share: the test's thread runs the application's
+// loop while a driver thread plays the user and the page, a watchdog ends a run that would otherwise never
+// stop, and setup hooks that open the windows a test starts with.
 #include <atomic>
 #include <chrono>
 #include <expected>
