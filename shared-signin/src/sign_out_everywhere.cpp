@@ -20,10 +20,10 @@ std::int64_t next_signout_stamp(std::int64_t now, std::int64_t previous) noexcep
 
 std::expected<bool, SigninFailure> sign_out_everywhere(SigninContext& context) {
   const auto lock = acquire_device_lock(context.dir, context.lock_timeout);
-  if (!lock) return std::unexpected(SigninFailure::busy());
+  if (!lock) return std::unexpected(SigninFailure::Busy);
 
   auto loaded = vault_load(context.vault);
-  if (!loaded) return std::unexpected(SigninFailure::no_vault());
+  if (!loaded) return std::unexpected(SigninFailure::NoVault);
   const bool found = loaded->has_value();
   if (found) {
     // The server's answer decides nothing: the sign-out takes effect here even when it cannot be reached.
@@ -32,7 +32,7 @@ std::expected<bool, SigninFailure> sign_out_everywhere(SigninContext& context) {
   }
 
   // An entry that held no valid record goes too.
-  if (!vault_delete(context.vault)) return std::unexpected(SigninFailure::no_vault());
+  if (!vault_delete(context.vault)) return std::unexpected(SigninFailure::NoVault);
 
   stamp_signout_marker(context.dir);
   return found;

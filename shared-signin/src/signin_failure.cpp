@@ -2,23 +2,28 @@
 
 namespace zv::signin {
 
-std::string_view SigninFailure::code_text() const noexcept {
-  switch (kind) {
-    case Kind::Busy: return kCodeBusy;
-    case Kind::Refused: return kCodeRefused;
-    case Kind::NoVault: return kCodeNoVault;
-    case Kind::Text: return text;
+std::string_view code_text(SigninFailure failure) noexcept {
+  switch (failure) {
+    case SigninFailure::No: return "no";
+    case SigninFailure::Worker: return "worker";
+    case SigninFailure::Busy: return "busy";
+    case SigninFailure::BadToken: return "bad-token";
+    case SigninFailure::BadTicket: return "bad-ticket";
+    case SigninFailure::Refused: return "refused";
+    case SigninFailure::Unavailable: return "unavailable";
+    case SigninFailure::BadReply: return "bad-reply";
+    case SigninFailure::NoVault: return "no-vault";
   }
-  return text;
+  return "unavailable";
 }
 
 SigninFailure failure_from(NetError error) noexcept {
   switch (error) {
-    case NetError::refused: return SigninFailure::refused();
-    case NetError::unavailable: return SigninFailure::code(kCodeUnavailable);
-    case NetError::bad_reply: return SigninFailure::code(kCodeBadReply);
+    case NetError::refused: return SigninFailure::Refused;
+    case NetError::unavailable: return SigninFailure::Unavailable;
+    case NetError::bad_reply: return SigninFailure::BadReply;
   }
-  return SigninFailure::code(kCodeUnavailable);
+  return SigninFailure::Unavailable;
 }
 
 }  // namespace zv::signin

@@ -30,11 +30,11 @@ using Outcome = std::expected<bool, SigninFailure>;
 // step, so a failure anywhere before leaves the earlier record in place.
 Outcome store_session(SigninContext& context, ClientSession& session) {
   const auto record = SharedRecord::create(session.user_id, session.refresh_token);
-  if (!record) return std::unexpected(SigninFailure::no_vault());
+  if (!record) return std::unexpected(SigninFailure::NoVault);
   std::string text = record->to_json();
   const auto stored = vault_store(context.vault, text);
   secure_wipe(text);
-  if (!stored) return std::unexpected(SigninFailure::no_vault());
+  if (!stored) return std::unexpected(SigninFailure::NoVault);
   return true;
 }
 
@@ -51,9 +51,8 @@ JobResult finish(const Outcome& outcome, std::string_view done, std::string_view
     signin_log(done);
     return *outcome;
   }
-  const std::string_view code = outcome.error().code_text();
-  signin_log(std::string(failed) + std::string(code));
-  return std::unexpected(std::string(code));
+  signin_log(std::string(failed) + std::string(code_text(outcome.error())));
+  return std::unexpected(outcome.error());
 }
 
 }  // namespace
@@ -61,9 +60,9 @@ JobResult finish(const Outcome& outcome, std::string_view done, std::string_view
 JobResult mint_shared_record_job(std::filesystem::path dir, std::string access) {
   Outcome outcome = [&]() -> Outcome {
     SigninContext context = make_signin_context(std::move(dir));
-    if (trim_white_space(access).empty()) return std::unexpected(SigninFailure::code(kCodeBadToken));
+    if (trim_white_space(access).empty()) return std::unexpected(SigninFailure::BadToken);
     const auto lock = acquire_device_lock(context.dir, context.lock_timeout);
-    if (!lock) return std::unexpected(SigninFailure::busy());
+    if (!lock) return std::unexpected(SigninFailure::Busy);
     // The token goes to the API as the page gave it; only the emptiness test trims.
     auto ticket = mint_ticket(context.client, access);
     if (!ticket) return std::unexpected(failure_from(ticket.error()));
@@ -78,9 +77,9 @@ JobResult mint_shared_record_job(std::filesystem::path dir, std::string access) 
 JobResult adopt_shared_record_job(std::filesystem::path dir, std::string ticket) {
   Outcome outcome = [&]() -> Outcome {
     SigninContext context = make_signin_context(std::move(dir));
-    if (trim_white_space(ticket).empty()) return std::unexpected(SigninFailure::code(kCodeBadTicket));
+    if (trim_white_space(ticket).empty()) return std::unexpected(SigninFailure::BadTicket);
     const auto lock = acquire_device_lock(context.dir, context.lock_timeout);
-    if (!lock) return std::unexpected(SigninFailure::busy());
+    if (!lock) return std::unexpected(SigninFailure::Busy);
     return adopt_with(context, ticket);
   }();
   secure_wipe(ticket);

@@ -31,7 +31,7 @@ int sign_out() {
   auto context = signin::make_signin_context();
   const auto removed = signin::sign_out_everywhere(context);
   if (!removed) {
-    print_line(stderr, "shared sign-in: sign-out failed (" + std::string(removed.error().code_text()) + ")");
+    print_line(stderr, "shared sign-in: sign-out failed (" + std::string(code_text(removed.error())) + ")");
     return 2;
   }
   print_line(stdout, std::string("shared sign-in: signed out (") + (*removed ? "record removed" : "no record") + ")");

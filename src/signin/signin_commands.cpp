@@ -24,11 +24,11 @@ namespace {
 
 constexpr std::string_view kForgetHere = "forget: this app clears its cookies now";
 
-fw::InvokeResult refused_by_gate() { return std::unexpected(std::string(signin::kCodeNo)); }
+fw::InvokeResult refused_by_gate() { return std::unexpected(std::string(code_text(signin::SigninFailure::No))); }
 
 fw::InvokeResult as_answer(signin::JobResult result) {
   if (result) return *result;
-  return std::unexpected(std::move(result.error()));
+  return std::unexpected(std::string(code_text(result.error())));
 }
 
 // A job's answer goes straight to the page from the job's continuation.

@@ -17,7 +17,7 @@ void run_signin_job(SigninJob job, JobAnswer answer, fw::runtime::Runtime& runti
   pending.then([answer = std::move(answer)](fw::runtime::JobResult<signin::JobResult> result) {
     if (result) return answer(std::move(*result));
     if (result.error() == fw::runtime::JobError::Failed) fatal("a sign-in job ended abnormally");
-    answer(std::unexpected(std::string(signin::kCodeWorker)));
+    answer(std::unexpected(signin::SigninFailure::Worker));
   });
 }
 

@@ -170,7 +170,7 @@ TEST_F(SigninJobs, FailuresKeepTheEarlierRecord) {
         run_logged([&] { return c.adopt ? adopt_shared_record_job(dir(), kTicket) : mint_shared_record_job(dir(), kAccess); },
                    lines);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), c.code);
+    EXPECT_EQ(code_text(result.error()), c.code);
     EXPECT_EQ(lines, std::vector<std::string>{std::string("[zelvi-signin] ") + (c.adopt ? "adopt: " : "mint: ") + c.code});
     EXPECT_FALSE(std::filesystem::exists(dir() / "device.lock"));
     const auto record = stored_record();
@@ -184,7 +184,7 @@ TEST_F(SigninJobs, UnreachableApiIsUnavailable) {
   testing::api_base_value() = "https://127.0.0.1:1";
   const auto result = mint_shared_record_job(dir(), kAccess);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "unavailable");
+  EXPECT_EQ(code_text(result.error()), "unavailable");
 }
 
 TEST_F(SigninJobs, BlankTokenOrTicketFailsWithoutLockOrRequest) {
@@ -196,11 +196,11 @@ TEST_F(SigninJobs, BlankTokenOrTicketFailsWithoutLockOrRequest) {
     std::vector<std::string> lines;
     auto result = run_logged([&] { return mint_shared_record_job(dir(), blank); }, lines);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "bad-token");
+    EXPECT_EQ(code_text(result.error()), "bad-token");
     EXPECT_EQ(lines, std::vector<std::string>{"[zelvi-signin] mint: bad-token"});
     result = run_logged([&] { return adopt_shared_record_job(dir(), blank); }, lines);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "bad-ticket");
+    EXPECT_EQ(code_text(result.error()), "bad-ticket");
     EXPECT_EQ(lines, std::vector<std::string>{"[zelvi-signin] adopt: bad-ticket"});
   }
   EXPECT_EQ(server_.request_count(), 0u);
@@ -234,7 +234,7 @@ TEST_F(SigninJobs, LockHeldByAnotherProcessGivesBusyAfterThreeSeconds) {
     const auto result = run_logged(run.job, lines);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "busy");
+    EXPECT_EQ(code_text(result.error()), "busy");
     EXPECT_EQ(lines, std::vector<std::string>{run.log});
   }
   EXPECT_EQ(server_.request_count(), 0u);

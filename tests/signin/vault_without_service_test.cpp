@@ -39,15 +39,15 @@ TEST(VaultWithoutService, JobsAnswerNoVaultAndWriteNothing) {
 
   auto result = mint_shared_record_job(dir.path(), "access");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "no-vault");
+  EXPECT_EQ(code_text(result.error()), "no-vault");
   result = adopt_shared_record_job(dir.path(), "ticket-0123456789abcdef");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "no-vault");
+  EXPECT_EQ(code_text(result.error()), "no-vault");
 
   const auto requests_before = server.request_count();
   result = forget_shared_record_job(dir.path());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "no-vault");
+  EXPECT_EQ(code_text(result.error()), "no-vault");
   EXPECT_EQ(server.request_count(), requests_before);  // no logout without a record read
   EXPECT_FALSE(std::filesystem::exists(dir / "signed-out-at"));
   EXPECT_FALSE(std::filesystem::exists(dir / "device.lock"));

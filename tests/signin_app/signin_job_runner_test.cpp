@@ -61,7 +61,7 @@ TEST_F(SigninJobRunner, HandsTheJobTheDirectoryAndAnswersFromAWorkerWithoutWaiti
       [seen, released](fs::path dir) -> signin::JobResult {
         seen->set_value({dir, std::this_thread::get_id()});
         released.wait();  // blocks as a lock wait or a request would
-        return std::unexpected(std::string(signin::kCodeBusy));
+        return std::unexpected(signin::SigninFailure::Busy);
       },
       answer.sink());
   // The caller is back while the job still blocks.
@@ -71,7 +71,7 @@ TEST_F(SigninJobRunner, HandsTheJobTheDirectoryAndAnswersFromAWorkerWithoutWaiti
   release.set_value();
 
   const Answered got = answer.get();
-  EXPECT_EQ(got.result, std::unexpected(std::string("busy")));
+  EXPECT_EQ(got.result, std::unexpected(signin::SigninFailure::Busy));
   EXPECT_EQ(dir, dir_);
   EXPECT_NE(job_thread, std::this_thread::get_id());
   EXPECT_NE(got.thread, std::this_thread::get_id());
@@ -100,7 +100,7 @@ TEST_F(SigninJobRunner, AJobDroppedBeforeItRanAnswersWorker) {
   }  // stopping the run time drops the queued job
   const Answered got = answer.get();
   EXPECT_FALSE(ran);
-  EXPECT_EQ(got.result, std::unexpected(std::string("worker")));
+  EXPECT_EQ(got.result, std::unexpected(signin::SigninFailure::Worker));
 }
 
 // Every worker of a run time is taken by a command task that starts a blocking job: the tasks are done
