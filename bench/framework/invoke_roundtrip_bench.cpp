@@ -72,10 +72,10 @@ async function timeBlock(call) {
 }
 // The page's own work of a call around a bare round trip: the call's text, the reply's promise, the
 // answer read back, as the framework's internals do it, with no native side but the bare handler's.
-var workId = 1, workKey = 'k'.repeat(32);
+var workKey = 'k'.repeat(32);
 function pageWork(bare) {
-  return bare.postMessage(workKey + JSON.stringify([workId++, 'zelvi_app_ready', 0, {}]))
-    .then(function () { var a = JSON.parse('[' + workId + ',1,null]'); if (a[1] === 1) return a[2]; throw a[2]; });
+  return bare.postMessage(workKey + JSON.stringify(['zelvi_app_ready', 0, {}]))
+    .then(function () { return JSON.parse('null'); }, function (e) { throw String(e && e.message || e); });
 }
 function refused() { return window.__ZV_FW__.core.invoke('no_such_command', {}).then(null, function () {}); }
 async function runBench() {
@@ -238,7 +238,7 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
                               const fw::WindowHandle& window, const fw::AppHandle& app) {
   constexpr int n = 100000;
   const std::string key(32, 'a');
-  const std::string message = key + R"([17,"zelvi_app_ready",0,{}])";
+  const std::string message = key + R"(["zelvi_app_ready",0,{}])";
   NativeSteps steps;
   volatile std::size_t sink = 0;
   steps.read = microseconds_per_call(n, [&] {
@@ -261,7 +261,7 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
         .webview = {.label = "main", .window = window, .address = page_address},
         .app = app,
         .responder = fw::Responder([&](fw::InvokeResult result) {
-          sink = sink + fw::channel::answer_text(fw::channel::call_id(message, key.size()), result).size();
+          sink = sink + fw::channel::answer_text(result).size();
         }),
         .grants = grants,
     };

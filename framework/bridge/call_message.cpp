@@ -29,25 +29,31 @@ std::string_view take_string(std::string_view& text) {
   return {};
 }
 
-// The digits at the front of `text`, taken from it.
-std::string_view take_digits(std::string_view& text) {
-  std::size_t end = text.find_first_not_of("0123456789");
-  if (end == std::string_view::npos) end = text.size();
-  std::string_view digits = text.substr(0, end);
-  text.remove_prefix(end);
-  return digits;
+// Printable ASCII without escapes: a JSON string's inner text that reads as itself.
+bool is_plain(std::string_view inner) {
+  for (char c : inner) {
+    if (c < 0x20 || c > 0x7e || c == '\\') return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::optional<CallMessage> read_call_message(std::string_view text, std::string_view key) {
-  // <key>[<id>,"<name>",0,<JSON arguments>]   or   <key>[<id>,"<name>",1,"<base64>"]
+  // <key>["<name>",0,<JSON arguments>]   or   <key>["<name>",1,"<base64>"]
   if (text.size() < key.size() || !invoke_key_matches(key, text.substr(0, key.size()))) return std::nullopt;
   text.remove_prefix(key.size());
-  if (!take(text, "[") || take_digits(text).empty() || !take(text, ",")) return std::nullopt;
-  auto name = read_bounded_json(take_string(text));
-  if (!name || !name->is_string()) return std::nullopt;
-  CallMessage call{.name = std::move(name->get_ref<std::string&>())};
+  if (!take(text, "[")) return std::nullopt;
+  std::string_view quoted = take_string(text);
+  if (quoted.empty()) return std::nullopt;
+  CallMessage call;
+  if (std::string_view inner = quoted.substr(1, quoted.size() - 2); is_plain(inner)) {
+    call.name = inner;  // names are plain text: nothing to decode
+  } else {
+    auto name = read_bounded_json(quoted);
+    if (!name || !name->is_string()) return std::nullopt;
+    call.name = std::move(name->get_ref<std::string&>());
+  }
   if (!text.ends_with(']')) return std::nullopt;
   text.remove_suffix(1);
   if (take(text, ",0,")) {
@@ -60,15 +66,6 @@ std::optional<CallMessage> read_call_message(std::string_view text, std::string_
     return call;
   }
   return std::nullopt;
-}
-
-std::string_view call_id(std::string_view text, std::size_t key_size) {
-  if (text.size() <= key_size || text[key_size] != '[') return "0";
-  text.remove_prefix(key_size + 1);
-  std::string_view digits = take_digits(text);
-  // Ids count from 1 and stay below 2^53: more digits than that name no call.
-  if (digits.empty() || digits.size() > 16 || !text.starts_with(',')) return "0";
-  return digits;
 }
 
 }  // namespace zv::fw::channel

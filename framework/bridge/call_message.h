@@ -1,6 +1,6 @@
 #pragma once
-// Reading a call on the page channel in the order the relay writes it (see page_channel.h): the key, the
-// id, the page name, then the arguments. The head is read without touching the arguments, so a call can
+// Reading a call on the page channel in the order the internals write it (see page_channel.h): the key,
+// the page name, then the arguments. The head is read without touching the arguments, so a call can
 // be decided before its payload costs anything; the payload's text is handed back as it stands.
 #include <optional>
 #include <string>
@@ -17,9 +17,5 @@ struct CallMessage {
 
 // Nothing when the text is not in the relay's form or does not carry `key`.
 std::optional<CallMessage> read_call_message(std::string_view text, std::string_view key);
-
-// The call's id as the message writes it (its digits), for the answer; "0", which names no call, when
-// the message has none.
-std::string_view call_id(std::string_view text, std::size_t key_size);
 
 }  // namespace zv::fw::channel

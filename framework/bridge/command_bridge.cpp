@@ -65,6 +65,7 @@ void CommandBridge::on_message(PageMessage message, Caller caller) {
       break;
     }
     case channel::CallMessage::Payload::Json: {
+      if (call->payload == "{}") break;  // the arguments of most calls: nothing to read
       auto value = read_bounded_json(call->payload);
       if (!value && value.error().kind == JsonRefusal::Kind::TooDeep) {
         return message.reply.reject(args::too_deep(call->name, value.error().member));

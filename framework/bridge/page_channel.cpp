@@ -20,22 +20,9 @@ std::string internals_script(std::string_view key) {
                     {{"NAME", literal(internals_global)}, {"KEY", literal(key)}, {"HANDLER", literal(handler_name)}});
 }
 
-std::string answer_text(std::string_view id, const InvokeResult& result) {
-  std::string text;
-  text.reserve(id.size() + 16);
-  text += '[';
-  text += id;
-  text += result ? ",1," : ",0,";
-  // Written straight into the answer: no text of the value on its own.
-  nlohmann::detail::serializer<nlohmann::json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
-                                                      nlohmann::json::error_handler_t::replace);
-  if (result) {
-    writer.dump(*result, false, false, 0);
-  } else {
-    writer.dump(nlohmann::json(result.error()), false, false, 0);
-  }
-  text += ']';
-  return text;
+std::string answer_text(const InvokeResult& result) {
+  if (!result) return result.error();
+  return result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace zv::fw::channel

@@ -7,8 +7,9 @@
 // top frame's internals have it: no page script can read it, and a frame gets no internals at all. A
 // call is one text, the key in front of a JSON array whose parts come in this order, so that the native
 // side decides a call before it reads the arguments:
-//   <invoke key>[<id>,<page name>,0,<JSON arguments>]   or, for bytes,   <invoke key>[<id>,<page name>,1,<base64>]
-// The answer is JSON text built once on the native side: [<id>,1,<value>] or [<id>,0,<error text>].
+//   <invoke key>[<page name>,0,<JSON arguments>]   or, for bytes,   <invoke key>[<page name>,1,<base64>]
+// The reply answers the call: the value's JSON text, built once on the native side, or the error text
+// with which the post is rejected.
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ inline constexpr std::string_view fetch_channel_command = "__zv_fw_fetch_channel
 // Main world, top frame.
 std::string internals_script(std::string_view key);
 
-// The answer's text for the call `id` (its digits as the call wrote them).
-std::string answer_text(std::string_view id, const InvokeResult& result);
+// The text of an answer: the value's JSON text, or the error text itself.
+std::string answer_text(const InvokeResult& result);
 
 }  // namespace zv::fw::channel

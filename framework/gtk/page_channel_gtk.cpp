@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "framework/bridge/call_message.h"
 #include "framework/bridge/page_channel.h"
 
 namespace zv::fw::gtk {
@@ -16,15 +15,21 @@ struct Connection {
   std::string label;
 };
 
+// The reply: the value's JSON text, or the error text that rejects the page's post.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  bool ok;
   std::string text;
 
   void deliver() {
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+    if (ok) {
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
+    }
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
@@ -33,7 +38,7 @@ struct PendingReply {
 }  // namespace
 
 GtkPageChannel::GtkPageChannel(BackendHost& host)
-    : host_(host), key_size_(host.invoke_key().size()), main_thread_(std::this_thread::get_id()) {}
+    : host_(host), main_thread_(std::this_thread::get_id()) {}
 
 void GtkPageChannel::prepare(const std::string& label, WebKitUserContentManager* content) {
   std::string handler(channel::handler_name);
@@ -61,10 +66,8 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   std::thread::id main_thread = self.main_thread_;
-  // The answer names the call by the id the message gave it, so the relay hands it on untouched.
-  Responder responder([reply, context, main_thread, id = std::string(channel::call_id(body, self.key_size_))](
-                          InvokeResult result) {
-    PendingReply pending{reply, context, channel::answer_text(id, result)};
+  Responder responder([reply, context, main_thread](InvokeResult result) {
+    PendingReply pending{reply, context, result.has_value(), channel::answer_text(result)};
     if (std::this_thread::get_id() == main_thread) return pending.deliver();
     // From another thread the reply goes back to the page on the main thread.
     g_idle_add_full(

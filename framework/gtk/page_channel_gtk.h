@@ -22,7 +22,6 @@ class GtkPageChannel {
                              gpointer data);
 
   BackendHost& host_;
-  std::size_t key_size_;
   std::thread::id main_thread_;
 };
 

@@ -28,14 +28,8 @@
   var freeze = Object.freeze;
   var doc = document;
   var listen = EventTarget.prototype.addEventListener.bind(doc);
-  var nextId = 1;
 
-  // The native side's answer to the call: [id, 1, value] or [id, 0, error text].
-  function settle(reply) {
-    var answer = parse(reply);
-    if (answer[1] === 1) return answer[2];
-    throw answer[2];
-  }
+  // The reply is the value's JSON text; a refusal or a failure rejects the post with its text.
   function failed(error) { throw StringC(error && error.message || error); }
 
   function base64(bytes) {
@@ -46,17 +40,17 @@
     return btoaF(text);
   }
 
-  // A call is one text, the key in front of [id, page name, 0, arguments] or, for bytes,
-  // [id, page name, 1, base64 text]; the message handler's reply answers it.
+  // A call is one text, the key in front of [page name, 0, arguments] or, for bytes,
+  // [page name, 1, base64 text]; the message handler's reply answers it.
   function invoke(cmd, args, options) {
     var text;
     try {
-      if (args instanceof ArrayBufferC) text = stringify([nextId++, StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
+      if (args instanceof ArrayBufferC) text = stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
       else if (isView(args)) {
-        text = stringify([nextId++, StringC(cmd), 1, base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength))]);
-      } else text = stringify([nextId++, StringC(cmd), 0, args === undefined ? {} : args]);
+        text = stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength))]);
+      } else text = stringify([StringC(cmd), 0, args === undefined ? {} : args]);
     } catch (e) { return rejected(StringC(e)); }
-    return then(post(KEY + text), settle, failed);
+    return then(post(KEY + text), parse, failed);
   }
 
   // Events from the native side reach the listeners registered here.

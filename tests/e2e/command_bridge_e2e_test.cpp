@@ -96,8 +96,8 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
   const out = {kind: 'frame', hasInterface: typeof window.__ZV_FW__, hasInternals: typeof window.__ZV_FW_INTERNALS__};
   try { parent.__ZV_FW__; out.parent = 'reachable'; } catch (e) { out.parent = 'blocked'; }
   // The channel's handler is there for every frame, but what a frame posts has no key.
-  try { out.handler = await window.webkit.messageHandlers.zvfw.postMessage('[1,"zelvi_app_ready",0,{}]'); }
-  catch (e) { out.handler = 'absent'; }
+  try { out.handler = await window.webkit.messageHandlers.zvfw.postMessage('["zelvi_app_ready",0,{}]'); }
+  catch (e) { out.handler = 'refused: ' + e.message; }
   fetch('https://app.zelvi.localhost/report', {method: 'POST', mode: 'no-cors', body: JSON.stringify(out)});
 })();
 </script>)"));
@@ -109,7 +109,7 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
   EXPECT_EQ(frame["hasInterface"], "undefined");
   EXPECT_EQ(frame["hasInternals"], "undefined");
   EXPECT_EQ(frame["parent"], "blocked");
-  EXPECT_EQ(frame["handler"], R"([0,0,"invoke refused: not sent by the framework's page interface"])");
+  EXPECT_EQ(frame["handler"], "refused: invoke refused: not sent by the framework's page interface");
 }
 
 // Arguments nested as deep as JSON.stringify writes them, far deeper than the native side's stack could

@@ -19,7 +19,7 @@ using test::wait;
 
 // The message the framework's internals post for a call of `name` with the arguments' JSON text `args`.
 std::string call_message(const std::string& key, const std::string& name, const std::string& args) {
-  return key + "[1," + json(name).dump() + ",0," + args + "]";
+  return key + "[" + json(name).dump() + ",0," + args + "]";
 }
 
 // Three windows: the main window and a further one on the app host, a battle window on the local page.
@@ -140,9 +140,9 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
     post("main", good.substr(key.size()));  // no key
     post("main", std::string(32, '0') + good.substr(key.size()));
     post("main", key.substr(0, 31) + good.substr(key.size()));
-    post("main", key + "[1,0,{}]");  // no name
+    post("main", key + "[0,{}]");  // no name
     post("main", "{not json");
-    post("main", key + R"({"id":1,"c":"zelvi_window_ctl","a":{}})");
+    post("main", key + R"({"c":"zelvi_window_ctl","a":{}})");
     // With the key, the access table still decides.
     post("zelvi-game", good);
     app.exit(0);
@@ -167,7 +167,7 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
     ASSERT_TRUE(app.create_window(test::window_named("main")));
     std::string key = b.invoke_key();
     for (const char* bytes : {"AAEC/w==", "AAEC/w=", "AA=C"}) {
-      answers.push_back(wait(b.post_message("main", key + R"([1,"zelvi_update_chunk",1,")" + bytes + "\"]", true)));
+      answers.push_back(wait(b.post_message("main", key + R"(["zelvi_update_chunk",1,")" + bytes + "\"]", true)));
     }
     app.exit(0);
   });
@@ -225,8 +225,8 @@ TEST(PageChannel, ACallerThatNoGrantAdmitsIsRefusedBeforeItsPayloadIsRead) {
       answers.push_back(wait(b.post_message("main", call_message(key, "no_such_command", args), true)));
     }
     // The parts in another order than the internals write them, or spaced: not the page interface.
-    answers.push_back(wait(b.post_message("main", key + R"([1,0,{},"zelvi_window_ctl"])", true)));
-    answers.push_back(wait(b.post_message("main", key + R"([1, "zelvi_window_ctl",0,{}])", true)));
+    answers.push_back(wait(b.post_message("main", key + R"([0,{},"zelvi_window_ctl"])", true)));
+    answers.push_back(wait(b.post_message("main", key + R"([ "zelvi_window_ctl",0,{}])", true)));
     app.exit(0);
   });
   auto game = test::rejected("Command zelvi_window_ctl not allowed by ACL");

@@ -28,8 +28,8 @@ constexpr const char* frame_script = R"js(
   r.handler = !!handler;
   try { r.parentGlobal = typeof parent.__ZV_FW__; } catch (e) { r.parentGlobal = 'blocked'; }
   // The handler is there for every frame; without the key nothing it posts counts.
-  try { r.post = await handler.postMessage('0123456789abcdef0123456789abcdef[1,"test_echo",0,{}]'); }
-  catch (e) { r.post = 'rejected: ' + e; }
+  try { r.post = await handler.postMessage('0123456789abcdef0123456789abcdef["test_echo",0,{}]'); }
+  catch (e) { r.post = 'rejected: ' + e.message; }
   parent.postMessage({ frameReport: r }, '*');
 })();
 )js";
@@ -45,7 +45,8 @@ var frameScript = )html") + json(frame_script).dump() + R"html(;
   }
   out.global = typeof fw;
   // The page's own scripts can post to the handler, but have no key.
-  out.ownPost = await window.webkit.messageHandlers.zvfw.postMessage('[1,"test_echo",0,{}]');
+  out.ownPost = await window.webkit.messageHandlers.zvfw.postMessage('["test_echo",0,{}]').then(
+      null, function (e) { return 'rejected: ' + e.message; });
   await record('echo', fw.core.invoke('test_echo', { x: 1 }));
   await record('worker', fw.core.invoke('test_on_worker', { n: 2 }));
   await record('unlisted', fw.core.invoke('not_in_table'));
@@ -179,8 +180,8 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   auto ok = [](json v) { return json{{"ok", true}, {"v", v}}; };
   auto no = [](std::string v) { return json{{"ok", false}, {"v", v}}; };
   EXPECT_EQ(report["global"], "object");
-  const std::string refused_text = R"(,0,"invoke refused: not sent by the framework's page interface"])";
-  EXPECT_EQ(report["ownPost"], "[0" + refused_text);
+  const std::string refused_text = "rejected: invoke refused: not sent by the framework's page interface";
+  EXPECT_EQ(report["ownPost"], refused_text);
   EXPECT_EQ(report["echo"], ok({{"x", 1}}));
   EXPECT_EQ(report["worker"], ok({{"worker", true}, {"dispatched_on_main", true}}));
   EXPECT_EQ(report["unlisted"], no("Command not_in_table not allowed by ACL"));
@@ -195,7 +196,7 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(report["event"], (json{{"received", 3}, {"percent", -1}}));
   // The cross-origin frame has no page interface and cannot reach the top frame's.
   EXPECT_EQ(report["frame"], (json{{"global", "undefined"}, {"internals", "undefined"}, {"handler", true},
-                                   {"parentGlobal", "blocked"}, {"post", "[1" + refused_text}}));
+                                   {"parentGlobal", "blocked"}, {"post", refused_text}}));
   // The window "other" is admitted by no grant: every call of it is refused by the table.
   EXPECT_EQ(other_report["echo"], no("Command test_echo not allowed by ACL"));
   EXPECT_EQ(other_report["tray"], no("Command plugin:tray|new not allowed by ACL"));
@@ -213,19 +214,20 @@ TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
     WindowHandle w = *app.get_window("main");
     wait_for_report(w);
     int before = echoes;
-    no_key = in_page_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
-        JSON.stringify([1, 'test_echo', 0, {}]));)");
-    wrong_key = in_page_world(w, R"(return await window.webkit.messageHandlers.zvfw.postMessage(
-        '0123456789abcdef0123456789abcdef' + JSON.stringify([2, 'test_echo', 0, {}]));)");
+    no_key = in_page_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage(
+        JSON.stringify(['test_echo', 0, {}])); } catch (e) { return 'rejected: ' + e.message; })");
+    wrong_key = in_page_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage(
+        '0123456789abcdef0123456789abcdef' + JSON.stringify(['test_echo', 0, {}])); }
+        catch (e) { return 'rejected: ' + e.message; })");
     not_text = in_page_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage({ c: 'test_echo' }); }
         catch (e) { return 'rejected: ' + e; })");
     echoes -= before;
     app.exit(0);
   });
   ASSERT_EQ(code, 0) << run.build_error;
-  std::string refused = R"(,0,"invoke refused: not sent by the framework's page interface"])";
-  EXPECT_EQ(no_key, "[0" + refused);  // with no key in front, no id where the answer looks for one
-  EXPECT_EQ(wrong_key, "[2" + refused);
+  std::string refused = "rejected: invoke refused: not sent by the framework's page interface";
+  EXPECT_EQ(no_key, refused);
+  EXPECT_EQ(wrong_key, refused);
   EXPECT_EQ(not_text.rfind("rejected: ", 0), 0u) << not_text;
   EXPECT_EQ(echoes, 0);
 }
@@ -377,7 +379,7 @@ constexpr const char* hostile_page = R"html(<!doctype html><meta charset="utf-8"
   } };
   document.addEventListener('zv-fw:answer', function (e) { note(e.detail); });
   document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '{"id":1,"c":"test_echo","a":{}}' }));
-  document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '[1,"test_echo",0,{}]' }));
+  document.dispatchEvent(new CustomEvent('zv-fw:call', { detail: '["test_echo",0,{}]' }));
 
   var out = {};
   async function record(name, promise) {
@@ -387,7 +389,7 @@ constexpr const char* hostile_page = R"html(<!doctype html><meta charset="utf-8"
   await record('bytes', fw.core.invoke('test_echo', new Uint8Array([7, 8])));
   await record('refused', fw.core.invoke('not_in_table', {}));
   await record('worker', fw.core.invoke('test_echo_on_worker', { n: 1 }));
-  await record('direct', handler.postMessage('[1,"test_echo",0,{}]'));
+  await record('direct', handler.postMessage('["test_echo",0,{}]').then(null, function (e) { throw e.message; }));
   var hex = /[0-9a-f]{32}/;
   out.seen = seen.length;
   out.leaked = seen.filter(function (text) { return apply(test, hex, [text]); });
@@ -414,7 +416,7 @@ TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   EXPECT_EQ(report["refused"], (json{{"ok", false}, {"v", "Command not_in_table not allowed by ACL"}}));
   EXPECT_EQ(report["worker"], (json{{"ok", true}, {"v", {{"n", 1}}}}));
   EXPECT_EQ(report["direct"],
-            (json{{"ok", true}, {"v", R"([0,0,"invoke refused: not sent by the framework's page interface"])"}}));
+            (json{{"ok", false}, {"v", "invoke refused: not sent by the framework's page interface"}}));
   EXPECT_EQ(echoes, 2);
 }
 
@@ -475,8 +477,8 @@ struct SentNames {
     gchar* raw = jsc_value_to_string(value);
     std::string text = raw ? raw : "";
     g_free(raw);
-    // <key>[<id>,"<name>",...
-    auto start = text.find(",\"");
+    // <key>["<name>",...
+    auto start = text.find("[\"");
     auto end = start == std::string::npos ? start : text.find('"', start + 2);
     std::lock_guard lock(self->mutex);
     if (end != std::string::npos) self->names.push_back(text.substr(start + 2, end - start - 2));
