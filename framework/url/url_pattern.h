@@ -6,14 +6,15 @@
 // Matching follows the standard, with one difference in how it is done: the standard matches with an
 // ECMAScript regular expression per component, under the 'v' flag. Components without custom regexp
 // groups ("(...)") are matched directly, without a regular expression and without allocating (see
-// url_pattern_component.h). A component with a custom regexp group uses std::regex with its ECMAScript
-// grammar, which has no 'u' or 'v' mode: no lookbehind, named groups, \p{...} or \u{...}, no class set
-// operations ("[[a-z]--[aeiou]]"), case folding for ASCII only, and it accepts some syntax that 'v'
-// refuses (an unescaped "(" inside a class). Such a component also refuses component texts longer than
-// 4096 bytes, past which std::regex would exhaust the stack. The direct matcher likewise refuses an input
-// that needs more than 10,000 nested repetitions of a repeated part, or more backtracking steps than a
-// budget of a million plus 16 per input byte (adjacent wildcards such as "/*(.*)*z" backtrack
-// exponentially on a text they do not match).
+// url_pattern_component.h). A component with a custom regexp group is matched by PCRE2 in UTF mode with
+// JavaScript's escapes (\u..., \u{...}, \x..), lookbehind and named groups; it lacks the 'v' flag's
+// class set operations ("[[a-z]--[aeiou]]") and \p{...} names differ in places, and it accepts some
+// syntax that 'v' refuses (an unescaped "(" inside a class). Such a component refuses component texts
+// longer than 4096 bytes, and a match that takes more steps than a budget of a million plus 16 per input
+// byte is no match. The direct matcher likewise refuses an input that needs more than 10,000 nested
+// repetitions of a repeated part (fewer when the thread's stack would not hold them), or more backtracking
+// steps than the same budget (adjacent wildcards such as "/*(.*)*z" backtrack exponentially on a text they
+// do not match, in any backtracking engine).
 //
 // All results are values; nothing here throws.
 #include <array>

@@ -1,7 +1,105 @@
 #include "framework/url/url_pattern_component.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace zv::url::pattern {
+
+// The standard's expression for a component with a custom regexp group, compiled once and shared by the
+// copies of the pattern (PCRE2's compiled code is read-only while matching, from any thread).
+class Regexp {
+ public:
+  static std::unique_ptr<Regexp> compile(const std::string& expression, bool ignore_case) {
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (context == nullptr) return nullptr;
+    // JavaScript's \u and \x escapes (\u{...} too), "$" only at the very end, no \C.
+    pcre2_set_compile_extra_options(context, PCRE2_EXTRA_ALT_BSUX);
+    // '.' stops at JavaScript's line terminators (LF, CR, U+2028, U+2029); URL components hold none of
+    // the further ones that this convention adds.
+    pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
+    pcre2_set_max_pattern_length(context, max_expression_length);
+    std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
+                            PCRE2_NEVER_BACKSLASH_C;
+    if (ignore_case) options |= PCRE2_CASELESS;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options,
+                                     &error, &offset, context);
+    pcre2_compile_context_free(context);
+    if (code == nullptr) return nullptr;
+    return std::unique_ptr<Regexp>(new Regexp(code));
+  }
+
+  Regexp(const Regexp&) = delete;
+  Regexp& operator=(const Regexp&) = delete;
+  ~Regexp() { pcre2_code_free(code_); }
+
+  // Whether the whole of `input` matches; each group's span when `groups` is given. No match as well when
+  // the match would take more steps or memory than the budget allows.
+  bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code_, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    bool matched = false;
+    if (data != nullptr && context != nullptr) {
+      pcre2_set_match_limit(context, static_cast<std::uint32_t>(base_steps + steps_per_input_byte * input.size()));
+      pcre2_set_depth_limit(context, max_depth);
+      pcre2_set_heap_limit(context, max_heap_kib);
+      const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0,
+                                 PCRE2_ANCHORED | PCRE2_ENDANCHORED, data, context);
+      matched = rc > 0;
+      if (matched && groups) {
+        const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(data);
+        const std::uint32_t pairs = pcre2_get_ovector_count(data);
+        std::uint32_t captures = 0;
+        pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &captures);
+        for (std::uint32_t k = 1; k <= captures; ++k) {
+          if (k >= pairs || spans[2 * k] == PCRE2_UNSET) groups->emplace_back(std::nullopt);
+          else groups->emplace_back(std::string(input.substr(spans[2 * k], spans[2 * k + 1] - spans[2 * k])));
+        }
+      }
+    }
+    pcre2_match_context_free(context);
+    pcre2_match_data_free(data);
+    return matched;
+  }
+
+ private:
+  explicit Regexp(pcre2_code* code) : code_(code) {}
+
+  // The same budget as the direct matcher's: far above what a pattern of the access table's shapes
+  // takes, far below what exponential backtracking ("(.*)*x") would run to.
+  static constexpr std::size_t base_steps = 1'000'000;
+  static constexpr std::size_t steps_per_input_byte = 16;
+  static constexpr std::uint32_t max_depth = 100'000;
+  static constexpr std::uint32_t max_heap_kib = 64 * 1024;
+  static constexpr std::size_t max_expression_length = 64 * 1024;
+
+  pcre2_code* code_;
+};
+
 namespace {
+
+// The lowest address this thread's stack may grow to before the matcher gives up, with room left below
+// it for whatever runs after the matcher returns; 0 when the thread's stack cannot be told.
+std::uintptr_t stack_floor() {
+  static thread_local const std::uintptr_t floor = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return std::uintptr_t{0};
+    void* low = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    if (!known || size == 0) return std::uintptr_t{0};
+    const std::size_t reserve = std::min<std::size_t>(256 * 1024, size / 4);
+    return reinterpret_cast<std::uintptr_t>(low) + reserve;
+  }();
+  return floor;
+}
 
 constexpr std::string_view bad_regexp_error = "invalid URL pattern: bad regular expression in ";
 
@@ -9,8 +107,7 @@ std::unexpected<std::string> bad_regexp(std::string_view input) {
   return std::unexpected(std::string(bad_regexp_error) + "\"" + std::string(input) + "\"");
 }
 
-// std::regex recurses once per character it matches and overflows the stack somewhere past 10,000
-// characters; a longer component text is refused rather than matched.
+// Component texts matched by a custom expression are bounded; a longer one is refused rather than matched.
 constexpr std::size_t max_regex_input = 4096;
 
 struct Capture {
@@ -20,7 +117,7 @@ struct Capture {
 };
 
 // The standard compiles expressions with the 'v' flag, under which an escape of an ordinary character
-// ("\m", "\:") is a syntax error; std::regex's ECMAScript grammar takes it as the character itself.
+// ("\m", "\:") is a syntax error; PCRE2 takes it as the character itself.
 bool has_only_unicode_mode_escapes(std::string_view expression) {
   constexpr std::string_view escape_letters = "dDwWsSbBfnrtvcxukpP";
   constexpr std::string_view syntax_characters = "^$\\.*+?()[]{}|/";
@@ -80,7 +177,14 @@ class DirectMatcher {
         delimiter_(delimiter),
         ignore_case_(ignore_case),
         captures_(captures),
-        budget_(base_budget + budget_per_input_byte * input.size()) {}
+        budget_(base_budget + budget_per_input_byte * input.size()),
+        stack_floor_(stack_floor()) {
+    // Without a known stack, a fixed allowance below this frame.
+    if (stack_floor_ == 0) {
+      const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+      stack_floor_ = here > fallback_stack_bytes ? here - fallback_stack_bytes : 0;
+    }
+  }
 
   // False as well when the input needs more nested repetitions or more work than the matcher allows
   // itself.
@@ -282,9 +386,12 @@ class DirectMatcher {
   static constexpr std::size_t npos = std::string_view::npos;
 
   // Each repetition of a repeated part is one level of recursion, so an input with a great many of
-  // them ("/a/a/a/..." against "{/:x}*") could exhaust the stack. Past this depth the matcher stops
-  // and reports no match; refusing is the safe answer for an access decision.
+  // them ("/a/a/a/..." against "{/:x}*") could exhaust the stack. Past this depth, or where the next
+  // level would come near the end of the thread's stack (frames are larger in some builds, stacks smaller
+  // on some threads), the matcher stops and reports no match; refusing is the safe answer for an access
+  // decision.
   static constexpr std::size_t max_repetition_depth = 10000;
+  static constexpr std::uintptr_t fallback_stack_bytes = 256 * 1024;
 
   // Backtracking over several wildcards can take time exponential in the input ("/**x" against a long
   // path that does not end in 'x', as the standard's expression "((?:.*)*)x" does in any backtracking
@@ -306,7 +413,10 @@ class DirectMatcher {
 
   struct RepetitionDepth {
     explicit RepetitionDepth(DirectMatcher& m) : matcher(m) {
-      if (++matcher.repetition_depth_ > max_repetition_depth) matcher.gave_up_ = true;
+      if (++matcher.repetition_depth_ > max_repetition_depth ||
+          reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < matcher.stack_floor_) {
+        matcher.gave_up_ = true;
+      }
     }
     ~RepetitionDepth() { --matcher.repetition_depth_; }
     DirectMatcher& matcher;
@@ -320,6 +430,7 @@ class DirectMatcher {
   Capture* captures_;
   std::size_t repetition_depth_ = 0;
   std::size_t budget_;
+  std::uintptr_t stack_floor_;
   bool gave_up_ = false;
 };
 
@@ -345,13 +456,8 @@ std::expected<Component, std::string> Component::compile(std::string_view input,
   }
   if (has_regexp_group) {
     // A custom expression must be checked now, so that a bad one fails the pattern, not a match.
-    auto flags = std::regex::ECMAScript;
-    if (options.ignore_case) flags |= std::regex::icase;
-    try {
-      component.regex_ = std::make_shared<const std::regex>(regexp, flags);
-    } catch (const std::regex_error&) {
-      return bad_regexp(input);
-    }
+    component.regex_ = Regexp::compile(regexp, options.ignore_case);
+    if (!component.regex_) return bad_regexp(input);
   }
 
   component.parts_ = std::move(*parts);
@@ -392,14 +498,7 @@ bool Component::test(std::string_view input) const noexcept {
     return head.find_first_of("\n\r\xE2") == std::string_view::npos ||
            DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
   }
-  if (regex_) {
-    if (input.size() > max_regex_input) return false;
-    try {
-      return std::regex_match(input.begin(), input.end(), *regex_);
-    } catch (...) {  // std::regex gives up on some inputs (complexity, stack); that is no match
-      return false;
-    }
-  }
+  if (regex_) return input.size() <= max_regex_input && regex_->match(input, nullptr);
   return DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
 }
 
@@ -407,17 +506,7 @@ std::optional<std::vector<std::optional<std::string>>> Component::exec(std::stri
   std::vector<std::optional<std::string>> groups;
   groups.reserve(group_names_.size());
   if (regex_) {
-    if (input.size() > max_regex_input) return std::nullopt;
-    std::match_results<std::string_view::const_iterator> match;
-    try {
-      if (!std::regex_match(input.begin(), input.end(), match, *regex_)) return std::nullopt;
-    } catch (const std::regex_error&) {
-      return std::nullopt;
-    }
-    for (std::size_t k = 1; k < match.size(); ++k) {
-      if (match[k].matched) groups.emplace_back(match[k].str());
-      else groups.emplace_back(std::nullopt);
-    }
+    if (input.size() > max_regex_input || !regex_->match(input, &groups)) return std::nullopt;
     return groups;
   }
 

@@ -6,12 +6,11 @@
 // list without custom regexp groups (fixed text, ":name", "*", "{...}" and modifiers) is matched directly
 // by a small backtracking matcher that tries the alternatives in the order that expression would, so it
 // accepts the same texts and captures the same groups, without allocating. Only a component with a
-// custom regexp group falls back to std::regex (ECMAScript grammar; see url_pattern.h for what that
-// grammar lacks against the standard's 'v' flag).
+// custom regexp group is matched by PCRE2, with JavaScript's escapes and a budget of steps and memory like
+// the direct matcher's (see url_pattern.h for what that grammar lacks against the standard's 'v' flag).
 #include <expected>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,8 @@
 #include "framework/url/url_pattern_parts.h"
 
 namespace zv::url::pattern {
+
+class Regexp;  // a compiled PCRE2 expression
 
 class Component {
  public:
@@ -51,7 +52,7 @@ class Component {
   char delimiter_ = 0;  // 0: segment wildcards run to the end
   bool ignore_case_ = false;
   bool matches_everything_ = false;
-  std::shared_ptr<const std::regex> regex_;  // set only with a custom regexp group
+  std::shared_ptr<const Regexp> regex_;  // set only with a custom regexp group
 };
 
 // Whether a compiled protocol component accepts one of the special schemes (http, https, ws, wss, ftp,

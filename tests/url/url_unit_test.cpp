@@ -190,6 +190,23 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"\uFFFD.example", nullptr},                  // disallowed in UTS #46 too
       {"a\u200D\u2603", nullptr},                  // a joiner out of context
       {"xn--n3h\u2603", nullptr},                   // not Punycode
+      // A kept code point beside an ASCII symbol: what is written reads back the same.
+      {"a~\u0489", "xn--a~-vsc"},
+      {"xn--a~-vsc", "xn--a~-vsc"},
+      {"\u2603~.example", "xn--~-0xp.example"},
+      {"xn--~-0xp.example", "xn--~-0xp.example"},
+      // The right-to-left rule holds for labels taken apart as well: a right-to-left label ends in a
+      // letter or a number, and in a domain with right-to-left text so does every other label.
+      {"\u062D-", nullptr},
+      {"xn----2mc", nullptr},
+      {"\u062D\u2603", nullptr},
+      {"a-.\u062D", nullptr},
+      {"\u2603.\u062D", nullptr},
+      {"\u062D.\u00FC-", nullptr},
+      {"1a.\u062D", nullptr},
+      {"xn--sgb.1a", nullptr},
+      {"a.\u062D", "a.xn--sgb"},
+      {"\u062D1.a", "xn--1-bnc.a"},
   };
   for (const auto& c : cases) {
     const auto ascii = zv::url::domain_to_ascii(c.domain);

@@ -55,7 +55,7 @@ const std::map<std::string, std::string> known_left_dictionary_cases = {
     // These two vectors want the opaque-host behaviour instead (keep '%', refuse '\').
     {R"k([{"hostname":"bad%hostname"}] null)k", "special-host parsing refuses '%'"},
     {R"k([{"hostname":"bad\\\\hostname"}] null)k", "special-host parsing ends the host at '\\'"},
-    // Class set operations of the 'v' flag, which std::regex's ECMAScript grammar does not have.
+    // Class set operations of the 'v' flag, which PCRE2 (10.42) does not have.
     {R"k([{"pathname":"/([[a-z]--a])"}] [{"pathname":"/z"}])k", "needs the 'v' flag: class subtraction"},
     {R"k([{"pathname":"/([\\d&&[0-1]])"}] [{"pathname":"/0"}])k", "needs the 'v' flag: class intersection"},
 };

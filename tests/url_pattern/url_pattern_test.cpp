@@ -1,5 +1,7 @@
 // URL patterns as the command access table uses them, and the direct matcher against the regular
 // expression the standard defines matching by.
+#include <pthread.h>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,6 +145,67 @@ TEST(UrlPattern, ExponentialBacktrackingGivesUpWithNoMatch) {
     EXPECT_FALSE(pattern->test(long_path)) << source;
     EXPECT_TRUE(pattern->test(long_path + "z")) << source;
   }
+}
+
+// A custom regexp group is matched by an engine with the same kind of step budget: wildcards beside it
+// backtrack exponentially on a short text that does not match, when compiling too (a protocol pattern is
+// tried against the special schemes). Each case ends, with no match where the budget runs out.
+TEST(UrlPattern, CustomRegexpGroupsGiveUpLikeTheDirectMatcher) {
+  struct Case {
+    UrlPatternInit init;
+    const char* input;
+    bool matches;
+  };
+  const std::string stars(40, '*');
+  const std::vector<Case> cases{
+      {{.protocol = "https", .hostname = "example.com", .pathname = "/****(x)"}, "https://example.com/aaaaaaaaaaaaaaaaa",
+       false},
+      {{.protocol = "https", .hostname = "example.com", .pathname = "/****(x)"}, "https://example.com/aaaax", true},
+      {{.protocol = stars + "([0-9]+)"}, "https://example.com/", false},
+      // JavaScript's escapes and lookbehind.
+      {{.pathname = "/(\\u{61}+)"}, "https://example.com/aaa", true},
+      {{.pathname = "/(\\u0062\\x63)"}, "https://example.com/bc", true},
+      {{.pathname = "/:x((?<=/)a.)"}, "https://example.com/ab", true},
+      {{.pathname = "/:x((?<=b)a.)"}, "https://example.com/ab", false},
+  };
+  for (const auto& c : cases) {
+    auto pattern = UrlPattern::compile(c.init);
+    ASSERT_TRUE(pattern) << c.input << ": " << pattern.error();
+    EXPECT_EQ(pattern->test(c.input), c.matches) << c.input;
+    EXPECT_EQ(pattern->exec(c.input).has_value(), c.matches) << c.input;
+  }
+}
+
+// The repetition cap must fit the stack of the thread that matches, whatever the build's frame size.
+TEST(UrlPattern, RepetitionsStopBeforeASmallThreadStackEnds) {
+  auto pattern = UrlPattern::from_constructor_string("https://example.com/x{/:segment}*");
+  ASSERT_TRUE(pattern) << pattern.error();
+  std::string many = "https://example.com/x";
+  for (int k = 0; k < 9000; ++k) many += "/a";
+  struct Run {
+    const UrlPattern* pattern;
+    const std::string* address;
+    bool tested = true;
+    bool executed = true;
+  } run{&*pattern, &many};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* arg) -> void* {
+                  auto* r = static_cast<Run*>(arg);
+                  r->tested = r->pattern->test(*r->address);
+                  r->executed = r->pattern->exec(*r->address).has_value();
+                  return nullptr;
+                },
+                &run),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_FALSE(run.tested);
+  EXPECT_FALSE(run.executed);
 }
 
 TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
