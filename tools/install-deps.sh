@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests and the benchmarks need; with --fuzz also clang-16
+# and its sanitizer and libFuzzer run-times, for tools/fuzz.sh.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
@@ -10,6 +11,9 @@ packages=(
   libcpp-httplib-dev libnss-myhostname openssl binutils-mingw-w64-x86-64 locales
   libarchive-dev gpgv gnupg osslsigncode msitools
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-16 libclang-rt-16-dev llvm-16)
+fi
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive

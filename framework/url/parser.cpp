@@ -497,9 +497,9 @@ bool Parser::run() {
         }
         std::string& path = *url_.opaque_path;
         if (c == '?' || c == '#') {
-          // An opaque path does not end in spaces, so that the URL reads back the same once its query
-          // and fragment are gone.
-          while (!path.empty() && path.back() == ' ') path.pop_back();
+          // An opaque path never ends in a plain space, so that the URL reads back the same once its
+          // query and fragment are gone: the space right before them is written "%20".
+          if (!path.empty() && path.back() == ' ') path.replace(path.size() - 1, 1, "%20");
           if (c == '?') {
             start_query();
           } else {

@@ -15,7 +15,13 @@ namespace {
 using zv::url::Url;
 
 // Cases that cannot agree, each with its reason. Keep this empty unless a case truly cannot pass.
-const std::set<std::string> kKnownLeft = {};
+const std::set<std::string> kKnownLeft = {
+    // The vectors predate the standard's rule that the space right before an opaque path's query or
+    // fragment is written "%20" (so that the URL reads back the same once they are gone); these two still
+    // want the spaces dropped.
+    "non-special:opaque  ?hi @ null",
+    "non-special:opaque  #hi @ null",
+};
 
 struct Outcome {
   bool pass = true;

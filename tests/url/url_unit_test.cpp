@@ -165,6 +165,26 @@ TEST(UrlParse, OpaquePathsAndCredentials) {
   EXPECT_EQ(creds->href(), "https://us%20er:p%40ss@h.example/");
 }
 
+// The space right before an opaque path's query or fragment is written "%20": the URL then reads back
+// the same, also once the query and fragment are dropped.
+TEST(UrlParse, OpaquePathSpaceBeforeQueryOrFragment) {
+  expect_hrefs({
+      {"non-special:opaque  ?hi", "non-special:opaque %20?hi"},
+      {"non-special:opaque  #hi", "non-special:opaque %20#hi"},
+      {"a:b ?c #d", "a:b%20?c%20#d"},
+      {"a:b c", "a:b c"},
+  });
+  for (const char* input : {"non-special:opaque  ?hi", "a:b #c"}) {
+    auto url = zv::url::parse(input);
+    ASSERT_TRUE(url);
+    url->query.reset();
+    url->fragment.reset();
+    const auto again = zv::url::parse(url->href());
+    ASSERT_TRUE(again) << input;
+    EXPECT_EQ(again->href(), url->href()) << input;
+  }
+}
+
 TEST(UrlParse, InvalidUtf8CountsAsReplacementCharacter) {
   const auto url = zv::url::parse("https://h.example/\xFF?\xC3#\xE2\x82");
   ASSERT_TRUE(url);
