@@ -149,7 +149,21 @@ int main(int argc, char** argv) {
   Corpus bridge(out, "bridge_message_fuzz");
   for (const auto& s : seed_lines(seeds / "bridge_message.txt")) bridge.add(s);
 
-  std::printf("seeds: url %zu, pattern %zu, record %zu, blob %zu, marker %zu, reply %zu, bridge %zu\n", url.count(),
-              pattern.count(), record.count(), blob.count(), marker.count(), reply.count(), bridge.count());
+  // Nesting far past any bound, so that each harness starts at depths that could exhaust a stack.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  bridge.add(R"({"k":"KEY","id":1,"c":"take_args","a":{"j":)" + deep + "}}");
+  bridge.add(R"({"k":"KEY","id":1,"c":"plugin:path|join","a":{"paths":)" + deep + "}}");
+  reply.add(R"({"token":)" + deep + "}");
+  record.add(R"({"v":1,"user_id":"u1","refresh_token":"abcdefghijklmnop","x":)" + deep + "}");
+
+  Corpus installer(out, "installer_name_fuzz");
+  for (const auto& s : seed_lines(seeds / "installer_name.txt")) installer.add(s);
+  Corpus chunk(out, "update_base64_fuzz");
+  for (const auto& s : seed_lines(seeds / "update_base64.txt")) chunk.add(s);
+
+  std::printf("seeds: url %zu, pattern %zu, record %zu, blob %zu, marker %zu, reply %zu, bridge %zu, installer %zu, "
+              "chunk %zu\n",
+              url.count(), pattern.count(), record.count(), blob.count(), marker.count(), reply.count(), bridge.count(),
+              installer.count(), chunk.count());
   return 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
-  libsecret-1-dev libbrotli-dev brotli libidn2-dev libfribidi-dev libpcre2-dev libssl-dev libicu-dev
+  libsecret-1-dev libbrotli-dev brotli libidn2-dev libpcre2-dev libssl-dev libicu-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool xclip wmctrl imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   libcpp-httplib-dev libnss-myhostname openssl binutils-mingw-w64-x86-64 locales

@@ -28,8 +28,13 @@ if [ "$sanitize" -eq 0 ]; then
 fi
 
 source "$root/tools/sanitizer-env.sh"
+# GLib and the libraries on it are built without frame pointers: only the slow unwinder gives a leak
+# inside them the whole stack that tools/lsan.supp recognizes.
+export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 build=${ZV_BUILD_DIR:-$root/build-asan}
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# JavaScriptCore is built without run-time type information, so the vptr check cannot read its objects
+# (it calls shared_ptr code that our binaries instantiate).
+flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 args=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined")
 # The fast part leaves the benchmarks unbuilt as well: nothing of them runs as a test.

@@ -4,11 +4,14 @@
 // libidn2 does the processing. It also applies IDNA2008's rules after the UTS #46 mapping, which refuse
 // symbols that UTS #46 keeps (U+2603 SNOWMAN, emoji) and hyphens at a label's ends. When that is the
 // only reason for a refusal, the labels are processed again here with those code points taken as they
-// are and the rest still mapped by libidn2. libidn2 then checked each run between them alone, so the
+// are and the rest still mapped by libidn2. libidn2 also refuses labels whose A-label passes 63 bytes,
+// which the URL Standard allows (VerifyDnsLength off): such a run is mapped in pieces that begin and end
+// with a letter at a normalization boundary. libidn2 then checked each run between them alone, so the
 // right-to-left rule (RFC 5893) is checked here on the whole domain, and an A-label that libidn2 refuses
 // is read by the same rule that wrote it, so that what is written here always reads back the same.
-#include <fribidi.h>
 #include <idn2.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 
 #include <algorithm>
 #include <string>
@@ -83,9 +86,13 @@ Idn2Result idn2_to_ascii(const std::string& text, bool be_strict) {
   return result;
 }
 
+// libidn2's refusals of a label whose A-label would pass 63 bytes (it encodes into a buffer of that size).
+bool is_too_long(int rc) { return rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT; }
+
 // Refusals that come from IDNA2008 rules UTS #46 does not have (with CheckHyphens and VerifyDnsLength off).
 bool is_idna2008_only_refusal(int rc) {
-  return rc == IDN2_DISALLOWED || rc == IDN2_HYPHEN_STARTEND || rc == IDN2_2HYPHEN || rc == IDN2_TOO_BIG_DOMAIN;
+  return rc == IDN2_DISALLOWED || rc == IDN2_HYPHEN_STARTEND || rc == IDN2_2HYPHEN || rc == IDN2_TOO_BIG_DOMAIN ||
+         is_too_long(rc);
 }
 
 // Code points that UTS #46 leaves as they are and IDNA2008 refuses in this position or at all.
@@ -94,6 +101,50 @@ bool is_kept_as_is(char32_t cp) { return cp == '-' || is_uts46_valid_symbol(cp);
 std::string to_utf8(std::u32string_view text) {
   std::string out;
   for (char32_t cp : text) utf8::append(out, cp);
+  return out;
+}
+
+// A run of a label mapped and checked by libidn2 alone: its code points after mapping, or nothing.
+std::optional<std::u32string> map_run(std::u32string_view run) {
+  const Idn2Result mapped = idn2_to_ascii(to_utf8(run), false);
+  if (mapped.rc != IDN2_OK || mapped.ascii.find('.') != std::string::npos) return std::nullopt;
+  if (!starts_with_xn(mapped.ascii)) return std::u32string(mapped.ascii.begin(), mapped.ascii.end());
+  return punycode_decode(std::string_view(mapped.ascii).substr(4));
+}
+
+bool is_strong_letter(char32_t cp) {
+  const auto direction = u_charDirection(static_cast<UChar32>(cp));
+  return direction == U_LEFT_TO_RIGHT || direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+// Whether a run may be cut before position `i` without changing what mapping and the checks make of it:
+// the text does not compose or reorder across the cut, and letters stand on both sides (so no joiner,
+// mark, digit or punctuation loses the context its rules read).
+bool may_cut_before(std::u32string_view run, std::size_t i) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return false;
+  return is_strong_letter(run[i - 1]) && is_strong_letter(run[i]) &&
+         unorm2_hasBoundaryBefore(nfc, static_cast<UChar32>(run[i]));
+}
+
+// A run too long for libidn2's A-label length check, mapped in pieces of a few code points each.
+std::optional<std::u32string> map_long_run(std::u32string_view run) {
+  constexpr std::size_t piece = 8;
+  std::u32string out;
+  std::size_t start = 0;
+  while (start < run.size()) {
+    std::size_t end = start + piece;
+    if (end >= run.size()) {
+      end = run.size();
+    } else {
+      while (end < run.size() && !may_cut_before(run, end)) ++end;
+    }
+    const auto mapped = map_run(run.substr(start, end - start));
+    if (!mapped) return std::nullopt;
+    out += *mapped;
+    start = end;
+  }
   return out;
 }
 
@@ -109,15 +160,11 @@ std::optional<std::u32string> map_keeping_symbols(std::u32string_view label) {
     }
     std::size_t end = i;
     while (end < label.size() && !is_kept_as_is(label[end])) ++end;
-    const Idn2Result run = idn2_to_ascii(to_utf8(label.substr(i, end - i)), false);
-    if (run.rc != IDN2_OK || run.ascii.find('.') != std::string::npos) return std::nullopt;
-    if (starts_with_xn(run.ascii)) {
-      const auto decoded = punycode_decode(std::string_view(run.ascii).substr(4));
-      if (!decoded) return std::nullopt;
-      out += *decoded;
-    } else {
-      for (char c : run.ascii) out.push_back(static_cast<unsigned char>(c));
-    }
+    const std::u32string_view run = label.substr(i, end - i);
+    auto mapped = map_run(run);
+    if (!mapped && is_too_long(idn2_to_ascii(to_utf8(run), false).rc)) mapped = map_long_run(run);
+    if (!mapped) return std::nullopt;
+    out += *mapped;
     i = end;
   }
   return out;
@@ -165,40 +212,41 @@ std::optional<Label> label_to_ascii(std::u32string_view label) {
 
 bool is_label_separator(char32_t cp) { return cp == '.' || cp == 0x3002 || cp == 0xFF0E || cp == 0xFF61; }
 
-FriBidiCharType bidi_class(char32_t cp) { return fribidi_get_bidi_type(static_cast<FriBidiChar>(cp)); }
+UCharDirection bidi_class(char32_t cp) { return u_charDirection(static_cast<UChar32>(cp)); }
 
 bool is_right_to_left_or_arabic_number(char32_t cp) {
-  const FriBidiCharType type = bidi_class(cp);
-  return type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL || type == FRIBIDI_TYPE_AN;
+  const UCharDirection type = bidi_class(cp);
+  return type == U_RIGHT_TO_LEFT || type == U_RIGHT_TO_LEFT_ARABIC || type == U_ARABIC_NUMBER;
 }
 
 // RFC 5893's six conditions on one label of a domain that holds right-to-left text.
 bool satisfies_bidi_rule(std::u32string_view label) {
   if (label.empty()) return true;
-  const FriBidiCharType first = bidi_class(label.front());
-  const bool right_to_left = first == FRIBIDI_TYPE_RTL || first == FRIBIDI_TYPE_AL;
-  if (!right_to_left && first != FRIBIDI_TYPE_LTR) return false;  // 1
+  const UCharDirection first = bidi_class(label.front());
+  const bool right_to_left = first == U_RIGHT_TO_LEFT || first == U_RIGHT_TO_LEFT_ARABIC;
+  if (!right_to_left && first != U_LEFT_TO_RIGHT) return false;  // 1
   bool has_european_number = false, has_arabic_number = false;
   for (char32_t cp : label) {
-    const FriBidiCharType t = bidi_class(cp);
-    const bool common = t == FRIBIDI_TYPE_EN || t == FRIBIDI_TYPE_ES || t == FRIBIDI_TYPE_CS ||
-                        t == FRIBIDI_TYPE_ET || t == FRIBIDI_TYPE_ON || t == FRIBIDI_TYPE_BN ||
-                        t == FRIBIDI_TYPE_NSM;
-    const bool allowed = right_to_left ? common || t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_AN  // 2
-                                       : common || t == FRIBIDI_TYPE_LTR;                                               // 5
+    const UCharDirection t = bidi_class(cp);
+    const bool common = t == U_EUROPEAN_NUMBER || t == U_EUROPEAN_NUMBER_SEPARATOR || t == U_COMMON_NUMBER_SEPARATOR ||
+                        t == U_EUROPEAN_NUMBER_TERMINATOR || t == U_OTHER_NEUTRAL || t == U_BOUNDARY_NEUTRAL ||
+                        t == U_DIR_NON_SPACING_MARK;
+    const bool allowed =
+        right_to_left ? common || t == U_RIGHT_TO_LEFT || t == U_RIGHT_TO_LEFT_ARABIC || t == U_ARABIC_NUMBER  // 2
+                      : common || t == U_LEFT_TO_RIGHT;                                                     // 5
     if (!allowed) return false;
-    has_european_number |= t == FRIBIDI_TYPE_EN;
-    has_arabic_number |= t == FRIBIDI_TYPE_AN;
+    has_european_number |= t == U_EUROPEAN_NUMBER;
+    has_arabic_number |= t == U_ARABIC_NUMBER;
   }
   if (right_to_left && has_european_number && has_arabic_number) return false;  // 4
   std::size_t last = label.size();
-  while (last > 0 && bidi_class(label[last - 1]) == FRIBIDI_TYPE_NSM) --last;
+  while (last > 0 && bidi_class(label[last - 1]) == U_DIR_NON_SPACING_MARK) --last;
   if (last == 0) return false;
-  const FriBidiCharType end = bidi_class(label[last - 1]);
+  const UCharDirection end = bidi_class(label[last - 1]);
   if (right_to_left) {  // 3
-    return end == FRIBIDI_TYPE_RTL || end == FRIBIDI_TYPE_AL || end == FRIBIDI_TYPE_EN || end == FRIBIDI_TYPE_AN;
+    return end == U_RIGHT_TO_LEFT || end == U_RIGHT_TO_LEFT_ARABIC || end == U_EUROPEAN_NUMBER || end == U_ARABIC_NUMBER;
   }
-  return end == FRIBIDI_TYPE_LTR || end == FRIBIDI_TYPE_EN;  // 6
+  return end == U_LEFT_TO_RIGHT || end == U_EUROPEAN_NUMBER;  // 6
 }
 
 // CheckBidi: in a domain with right-to-left text, every label keeps the rule.
