@@ -104,11 +104,22 @@ std::string to_utf8(std::u32string_view text) {
   return out;
 }
 
+// Whether libidn2 maps `cp` to ASCII text (or to nothing).
+bool maps_to_ascii(char32_t cp) {
+  if (cp < 0x80) return true;
+  const Idn2Result mapped = idn2_to_ascii(to_utf8(std::u32string_view(&cp, 1)), false);
+  return mapped.rc == IDN2_OK && !starts_with_xn(mapped.ascii);
+}
+
 // A run of a label mapped and checked by libidn2 alone: its code points after mapping, or nothing.
 std::optional<std::u32string> map_run(std::u32string_view run) {
   const Idn2Result mapped = idn2_to_ascii(to_utf8(run), false);
   if (mapped.rc != IDN2_OK || mapped.ascii.find('.') != std::string::npos) return std::nullopt;
-  if (!starts_with_xn(mapped.ascii)) return std::u32string(mapped.ascii.begin(), mapped.ascii.end());
+  auto literal = [&] { return std::u32string(mapped.ascii.begin(), mapped.ascii.end()); };
+  if (!starts_with_xn(mapped.ascii)) return literal();
+  // An "xn--" text is libidn2's encoding of what the run maps to, unless the run maps to that very
+  // text ("xn--abc", or a piece of a long label that begins so): then the label's own check reads it.
+  if (std::all_of(run.begin(), run.end(), maps_to_ascii)) return literal();
   return punycode_decode(std::string_view(mapped.ascii).substr(4));
 }
 
@@ -204,7 +215,8 @@ std::optional<Label> label_to_ascii(std::u32string_view label) {
   if (!is_idna2008_only_refusal(direct.rc)) return std::nullopt;
   const auto mapped = map_keeping_symbols(label);
   if (!mapped) return std::nullopt;
-  if (is_ascii(*mapped)) return Label{to_utf8(*mapped), *mapped};
+  // Mapped to ASCII ("ｘｎ--..." or a soft hyphen dropped from an A-label): read as such a label is.
+  if (is_ascii(*mapped)) return label_to_ascii(*mapped);
   const auto encoded = punycode_encode(*mapped);
   if (!encoded) return std::nullopt;
   return Label{"xn--" + *encoded, *mapped};

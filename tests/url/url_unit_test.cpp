@@ -237,6 +237,11 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
        "xn--9caaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.example"},
       {"xn--uw0kaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "xn--uw0kaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A label that maps to an A-label (a soft hyphen dropped, a full-width letter) is checked as one.
+      {"xn--9caaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.example",
+       "xn--9caaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.example"},
+      {"xn--ppkcxaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaayyyyyyyyyyyyyyyyyaaaanvks", nullptr},
+      {"\uFF58n--n3h", "xn--n3h"},
   };
   for (const auto& c : cases) {
     const auto ascii = zv::url::domain_to_ascii(c.domain);
