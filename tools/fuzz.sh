@@ -35,6 +35,8 @@ fi
 # it needs but still announces the draft's value.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only"
 flags+=" -U__cpp_concepts -D__cpp_concepts=202002L"
+# Sized deallocation, which g++ has by default and clang-16 only on request.
+flags+=" -fsized-deallocation"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF -DZV_BUILD_FUZZ=ON \
   ${ZV_FUZZ_CMAKE_ARGS:-} >/dev/null
