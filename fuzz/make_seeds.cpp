@@ -161,6 +161,20 @@ int main(int argc, char** argv) {
   Corpus chunk(out, "update_base64_fuzz");
   for (const auto& s : seed_lines(seeds / "update_base64.txt")) chunk.add(s);
 
+  // Small images of the kinds pages send as icons: PNG, ICO, and a PNG cut short.
+  Corpus image(out, "image_decoder_fuzz");
+  const std::string png = std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+                                      "\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0"
+                                      "\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                                      70);
+  image.add(png);
+  image.add(png.substr(0, 40));
+  std::string ico("\0\0\x01\0\x01\0\x01\x01\0\0\x01\0\x20\0", 14);
+  const std::uint32_t png_size = png.size(), offset = 22;
+  for (int k = 0; k < 4; ++k) ico.push_back(static_cast<char>((png_size >> (8 * k)) & 0xFF));
+  for (int k = 0; k < 4; ++k) ico.push_back(static_cast<char>((offset >> (8 * k)) & 0xFF));
+  image.add(ico + png);
+
   std::printf("seeds: url %zu, pattern %zu, record %zu, blob %zu, marker %zu, reply %zu, bridge %zu, installer %zu, "
               "chunk %zu\n",
               url.count(), pattern.count(), record.count(), blob.count(), marker.count(), reply.count(), bridge.count(),

@@ -47,7 +47,7 @@ rm -rf "$build/seeds"
 "$build/fuzz/zv_fuzz_seeds" "$shared/conformance" "$root/fuzz/seeds" "$build/seeds"
 
 all=(url_parser_fuzz url_pattern_fuzz shared_record_fuzz vault_blob_fuzz signout_marker_fuzz http_reply_fuzz
-     bridge_message_fuzz installer_name_fuzz update_base64_fuzz)
+     bridge_message_fuzz installer_name_fuzz update_base64_fuzz image_decoder_fuzz)
 for extra in "$build"/fuzz/*_fuzz; do
   name=$(basename "$extra")
   [[ " ${all[*]} " == *" $name "* ]] || all+=("$name")
