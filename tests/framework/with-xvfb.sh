@@ -38,14 +38,29 @@ fi
 xauth -q add ":$n" . "$cookie" || exit 1
 export DISPLAY=":$n"
 
+mkdir -p "$work/runtime" "$work/data" "$work/cache" "$work/config" "$work/home"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_CONFIG_HOME="$work/config"
+
 # The window manager, ready once it has claimed the root window. On a machine busy with parallel tests
-# that can take seconds; a run without it would fail in confusing ways, so it is an error.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
+# that can take seconds; a run without it would fail in confusing ways, so it is an error. An openbox
+# that ends before it has claimed the display (seen on a loaded machine) is started again, up to four
+# times in all.
+wm_starts=0
 tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+    if [ $wm_starts -lt 4 ]; then
+      wm_starts=$((wm_starts + 1))
+      openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+      wm_pid=$!
+    else
+      tries=1200
+    fi
+  fi
   tries=$((tries + 1))
-  if [ $tries -ge 600 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+  if [ $tries -gt 1200 ]; then
     echo "with-xvfb.sh: openbox did not take the display:" >&2
     cat "$work/openbox.log" >&2
     kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb ended" >&2
@@ -55,10 +70,6 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   sleep 0.05
 done
 
-mkdir -p "$work/runtime" "$work/data" "$work/cache" "$work/config" "$work/home"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_CONFIG_HOME="$work/config"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 : "${WEBKIT_DISABLE_COMPOSITING_MODE:=1}"
 : "${WEBKIT_DISABLE_DMABUF_RENDERER:=1}"
