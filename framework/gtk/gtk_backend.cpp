@@ -1,5 +1,6 @@
 #include "framework/gtk/gtk_backend.h"
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "framework/gtk/app_scheme.h"
+#include "framework/gtk/downloads.h"
 #include "framework/gtk/gtk_window.h"
 #include "framework/gtk/image_decoder.h"
 #include "framework/gtk/page_channel_gtk.h"
@@ -17,6 +19,30 @@ namespace zv::fw::gtk {
 namespace {
 
 constexpr std::string_view no_display_text = "cannot open the display";
+
+// The web session is kept as a desktop browser keeps it: cookies and website data under the
+// application's data directory, its cache under the cache directory, both readable by the user alone.
+// Without an application id there is nowhere of its own to keep it, and WebKit's defaults apply.
+WebKitWebContext* new_web_context(const std::string& id) {
+  if (id.empty()) return webkit_web_context_new();
+  gchar* data = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  gchar* cache = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  g_mkdir_with_parents(data, 0700);
+  g_mkdir_with_parents(cache, 0700);
+  g_chmod(data, 0700);
+  g_chmod(cache, 0700);
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  gchar* cookies = g_build_filename(data, "cookies.sqlite", nullptr);
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies,
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_free(cookies);
+  g_free(cache);
+  g_free(data);
+  return context;
+}
 
 // What an idle source posted from any thread needs; the source holds it weakly, so one that fires after
 // the backend is gone does nothing.
@@ -55,7 +81,8 @@ class GtkBackend final : public Backend {
       std::lock_guard lock(shared_->mutex);
       shared_->host = &host;
     }
-    context_ = webkit_web_context_new();
+    context_ = new_web_context(id);
+    confine_downloads(context_);
     register_app_scheme(context_, host.context().assets.get());
     if (auto trusted = allow_trusted_certificates(context_, host.trusted_certificates()); !trusted) return trusted;
     channel_ = std::make_unique<GtkPageChannel>(host);
