@@ -1,5 +1,6 @@
 // The pattern parser: pattern string -> part list.
 #include "framework/url/url_pattern_parts.h"
+#include "framework/error.h"
 #include "framework/url/url_pattern_tokenizer.h"
 
 namespace zv::url::pattern {
@@ -29,10 +30,10 @@ class PatternParser {
           pending_fixed_value_ += prefix;
           prefix = {};
         }
-        if (auto added = maybe_add_part_from_pending_fixed_value(); !added) return std::unexpected(added.error());
+        ZV_TRY(maybe_add_part_from_pending_fixed_value());
         const Token* modifier_token = try_consume_modifier();
         auto added = add_part(prefix, name_token, regexp_or_wildcard, {}, modifier_token);
-        if (!added) return std::unexpected(added.error());
+        ZV_TRY(added);
         continue;
       }
 
@@ -52,11 +53,11 @@ class PatternParser {
         if (!try_consume(TokenType::Close)) return unexpected_token();
         const Token* modifier_token = try_consume_modifier();
         auto added = add_part(prefix, name_token, regexp_or_wildcard, suffix, modifier_token);
-        if (!added) return std::unexpected(added.error());
+        ZV_TRY(added);
         continue;
       }
 
-      if (auto added = maybe_add_part_from_pending_fixed_value(); !added) return std::unexpected(added.error());
+      ZV_TRY(maybe_add_part_from_pending_fixed_value());
       if (!try_consume(TokenType::End)) return unexpected_token();
     }
     return std::move(parts_);

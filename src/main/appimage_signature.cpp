@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/main/installer_file.h"
+#include "framework/error.h"
 #include "src/main/installer_verifier.h"
 #include "src/main/openpgp_check.h"
 #include "src/main/private_directory.h"
@@ -113,7 +114,7 @@ SignatureCheck verify_appimage_signature(const std::filesystem::path& installer,
   const auto file = InstallerFile::open(installer);
   if (!file) return std::unexpected(uncheckable(file.error()));
   const auto sections = find_sections(*file);
-  if (!sections) return std::unexpected(sections.error());
+  ZV_TRY(sections);
   if (!sections->signature || sections->signature->size == 0) return std::unexpected(std::string(kSignatureMissing));
   if (sections->signature->size > kMaxSignature || (sections->key && sections->key->size > kMaxKeySection))
     return std::unexpected(std::string(kSignatureBad));
@@ -126,7 +127,7 @@ SignatureCheck verify_appimage_signature(const std::filesystem::path& installer,
   std::vector<Range> blank{*sections->signature};
   if (sections->key) blank.push_back(*sections->key);
   const auto digest = digest_with_blanks(*file, blank);
-  if (!digest) return std::unexpected(digest.error());
+  ZV_TRY(digest);
 
   auto home = PrivateDirectory::create("zelvi-verify");
   if (!home) return std::unexpected(uncheckable(home.error()));

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "src/main/bounded_tool.h"
+#include "framework/error.h"
 #include "src/main/installer_file.h"
 #include "src/main/installer_verifier.h"
 #include "src/main/private_directory.h"
@@ -130,7 +131,7 @@ SignatureCheck verify_authenticode_signature(const std::filesystem::path& instal
   if (!der) return std::unexpected(uncheckable(der.error()));
 
   const auto signer_info = read_signer(*der);
-  if (!signer_info) return std::unexpected(signer_info.error());
+  ZV_TRY(signer_info);
   if (signer_info->fingerprint != *pin) return std::unexpected(std::string(kSignatureWrongSigner));
 
   const auto authorities = home->write("chain.pem", signer_info->chain_pem + system_authorities());

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/error.h"
 #include "framework/url/url.h"
 #include "src/main/boot_language.h"
 #include "src/main/fatal.h"
@@ -55,7 +56,7 @@ std::expected<void, fw::Error> setup_shell(SetupInputs inputs, fw::AppHandle app
   main.visible = true;
   main.initialization_scripts.push_back(main_window_script(inputs.start_address, boot_lang));
   auto window = app.create_window(std::move(main));
-  if (!window) return std::unexpected(window.error());
+  ZV_TRY(window);
 
   // Bound to the start address, never to a hand-off address: every retry goes there.
   if (begins_with_http(inputs.start_address)) {

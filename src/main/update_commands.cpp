@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "framework/error.h"
 #include "framework/invoke_args.h"
 #include "framework/runtime/runtime.h"
 #include "src/main/command_args.h"
@@ -97,39 +98,39 @@ void deferred_exit(fw::AppHandle app) {
 
 fw::InvokeResult zelvi_update_begin(fw::InvokeRequest& call) {
   auto slot = take_slot(call);
-  if (!slot) return std::unexpected(slot.error());
+  ZV_TRY(slot);
   auto filename = fw::args::required<std::string>(call, "filename");
-  if (!filename) return std::unexpected(filename.error());
+  ZV_TRY(filename);
   auto total = fw::args::optional<std::uint64_t>(call, "total");
-  if (!total) return std::unexpected(total.error());
+  ZV_TRY(total);
   auto file = begin_download(**slot, *filename, total->value_or(0));
-  if (!file) return std::unexpected(file.error());
+  ZV_TRY(file);
   return file->string();
 }
 
 fw::InvokeResult zelvi_update_chunk(fw::InvokeRequest& call) {
   auto slot = take_slot(call);
-  if (!slot) return std::unexpected(slot.error());
+  ZV_TRY(slot);
   std::string taken_copy;
   const std::string* data = data_member(call.payload);
   if (!data) {
     // Not a string in the payload: the framework's own answer for the argument.
     auto taken = fw::args::required<std::string>(call, "data");
-    if (!taken) return std::unexpected(taken.error());
+    ZV_TRY(taken);
     taken_copy = std::move(*taken);
     data = &taken_copy;
   }
   auto progress = append_chunk(**slot, *data);
-  if (!progress) return std::unexpected(progress.error());
+  ZV_TRY(progress);
   (void)emit_update_progress(call.app, progress->received, progress->total, progress->percent);
   return progress->received;
 }
 
 fw::InvokeResult zelvi_update_install(fw::InvokeRequest& call) {
   auto slot = take_slot(call);
-  if (!slot) return std::unexpected(slot.error());
+  ZV_TRY(slot);
   auto file = completed_download(**slot);
-  if (!file) return std::unexpected(file.error());
+  ZV_TRY(file);
   const auto checked = installer_identity(*file);
   if (!checked) return std::unexpected(kIncompleteDownload);
 
@@ -147,7 +148,7 @@ fw::InvokeResult zelvi_update_install(fw::InvokeRequest& call) {
         if (slot->download.file != installer || installer_identity(installer) != checked) {
           return std::unexpected(kDownloadChangedDuringCheck);
         }
-        if (auto started = start_installer(installer); !started) return std::unexpected(started.error());
+        ZV_TRY(start_installer(installer));
         return installer;
       });
   auto responder = std::make_shared<fw::Responder>(std::move(call.responder));

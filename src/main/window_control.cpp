@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/error.h"
 #include "framework/invoke_args.h"
 #include "src/main/window_size.h"
 
@@ -43,11 +44,11 @@ fw::InvokeResult control_window(const fw::WindowHandle& window, std::string_view
 
 fw::InvokeResult zelvi_window_ctl(fw::InvokeRequest& call) {
   auto op = fw::args::required<std::string>(call, "op");
-  if (!op) return std::unexpected(op.error());
+  ZV_TRY(op);
   auto width = fw::args::optional<double>(call, "width");
-  if (!width) return std::unexpected(width.error());
+  ZV_TRY(width);
   auto height = fw::args::optional<double>(call, "height");
-  if (!height) return std::unexpected(height.error());
+  ZV_TRY(height);
   return control_window(call.webview.window, *op, *width, *height);
 }
 

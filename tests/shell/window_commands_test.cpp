@@ -48,7 +48,7 @@ fw::SetupHook main_window(Start start) {
     options.maximized = start.maximized;
     options.fullscreen = start.fullscreen;
     options.decorations = start.decorations;
-    if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
+    ZV_TRY(app.create_window(std::move(options)));
     return {};
   };
 }

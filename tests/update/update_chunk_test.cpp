@@ -21,7 +21,7 @@ fw::SetupHook two_windows_with_slot() {
       fw::WindowOptions options;
       options.label = label;
       options.address = fw::WindowAddress::external(panel_address());
-      if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
+      ZV_TRY(app.create_window(std::move(options)));
     }
     return {};
   };

@@ -36,7 +36,7 @@ fw::SetupHook main_window_with_slot() {
     fw::WindowOptions options;
     options.label = "main";
     options.address = fw::WindowAddress::external(panel_address());
-    if (auto w = app.create_window(std::move(options)); !w) return std::unexpected(w.error());
+    ZV_TRY(app.create_window(std::move(options)));
     return {};
   };
 }
