@@ -38,7 +38,7 @@ struct CompletionGuard {
   std::shared_ptr<Completion> completion;
 };
 
-constexpr std::string_view setup_failed_prefix = "error while running the application setup: ";
+constexpr std::string_view kSetupFailedPrefix = "error while running the application setup: ";
 
 }  // namespace
 
@@ -69,7 +69,7 @@ int AppCore::run() {
   if (setup_) {
     auto hook = std::exchange(setup_, nullptr);
     if (auto done = hook(handle()); !done) {
-      std::string line = std::string(setup_failed_prefix) + done.error().message + "\n";
+      std::string line = std::string(kSetupFailedPrefix) + done.error().message + "\n";
       std::fputs(line.c_str(), stderr);
       std::fflush(stderr);
       std::abort();

@@ -26,9 +26,9 @@
 namespace zv::fw::detail {
 
 // Texts of the failures every handle can meet.
-inline constexpr std::string_view loop_gone_text = "the event loop is no longer running";
+inline constexpr std::string_view kLoopGoneText = "the event loop is no longer running";
 std::string window_closed_text(std::string_view label);
-inline Error loop_gone_error() { return Error(std::string(loop_gone_text)); }
+inline Error loop_gone_error() { return Error(std::string(kLoopGoneText)); }
 inline Error window_closed_error(std::string_view label) { return Error(window_closed_text(label)); }
 
 class AppCore final : public BackendHost, public std::enable_shared_from_this<AppCore> {

@@ -6,7 +6,7 @@
 namespace zv::fw::answers {
 
 // A message on the page channel that did not come through the framework's page interface of a top frame.
-inline constexpr std::string_view channel_refused = "invoke refused: not sent by the framework's page interface";
+inline constexpr std::string_view kChannelRefused = "invoke refused: not sent by the framework's page interface";
 
 // "Command <name> not found": an admitted name that no handler bears (for a module command, the bare
 // command name).

@@ -21,7 +21,7 @@ std::string bytes_payload(std::string_view command, std::string_view key) {
 }
 
 std::string too_deep(std::string_view command, std::string_view key) {
-  std::string detail = "nested deeper than " + std::to_string(max_json_depth) + " arrays and objects";
+  std::string detail = "nested deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects";
   if (key.empty()) return "invalid args for command `" + std::string(command) + "`: the arguments are " + detail;
   return invalid_args(key, command, "the value is " + detail);
 }

@@ -6,7 +6,7 @@ namespace zv::fw {
 
 std::string app_page_address(std::string_view path) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  std::string address(app_origin);
+  std::string address(kAppOrigin);
   address += '/';
   address += path;
   return address;
@@ -18,7 +18,7 @@ bool is_local_address(std::string_view address) {
 }
 
 bool is_local_url(const url::Url& address) {
-  return address.scheme == app_scheme && address.host == "localhost" && !address.port && !address.has_credentials();
+  return address.scheme == kAppScheme && address.host == "localhost" && !address.port && !address.has_credentials();
 }
 
 }  // namespace zv::fw

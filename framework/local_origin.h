@@ -9,8 +9,8 @@ struct Url;
 
 namespace zv::fw {
 
-inline constexpr std::string_view app_scheme = "zv-app";
-inline constexpr std::string_view app_origin = "zv-app://localhost";
+inline constexpr std::string_view kAppScheme = "zv-app";
+inline constexpr std::string_view kAppOrigin = "zv-app://localhost";
 
 // "index.html" or "/index.html" -> "zv-app://localhost/index.html".
 std::string app_page_address(std::string_view path);

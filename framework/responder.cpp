@@ -4,14 +4,14 @@ namespace zv::fw {
 
 Responder& Responder::operator=(Responder&& other) noexcept {
   if (this != &other) {
-    if (sink_) answer(std::unexpected(std::string(dropped_text)));
+    if (sink_) answer(std::unexpected(std::string(kDroppedText)));
     sink_ = std::exchange(other.sink_, nullptr);
   }
   return *this;
 }
 
 Responder::~Responder() {
-  if (sink_) answer(std::unexpected(std::string(dropped_text)));
+  if (sink_) answer(std::unexpected(std::string(kDroppedText)));
 }
 
 void Responder::answer(InvokeResult result) {

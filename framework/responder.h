@@ -1,7 +1,7 @@
 #pragma once
 // The one-shot answer channel of a command call: resolves the page's promise with a JSON value or
 // rejects it with a text. It answers exactly once; a responder dropped unanswered rejects the call with
-// `dropped_text`, so a page never waits for an answer that cannot come.
+// `kDroppedText`, so a page never waits for an answer that cannot come.
 #include <expected>
 #include <functional>
 #include <string>
@@ -16,7 +16,7 @@ using InvokeResult = std::expected<nlohmann::json, std::string>;
 
 class Responder {
  public:
-  static constexpr std::string_view dropped_text = "the command ended without an answer";
+  static constexpr std::string_view kDroppedText = "the command ended without an answer";
 
   using Sink = std::function<void(InvokeResult)>;
 

@@ -22,8 +22,8 @@ using fw::acl::PermissionManifest;
 
 // The application's one capability: the windows and pages it covers and the permissions it grants.
 // Besides "core:default" it grants every "allow-" permission of the application's own manifest.
-constexpr std::string_view capability_window_labels[] = {"main", "zelvi-battle-*", "private-*"};
-constexpr std::string_view capability_framework_grant = "core:default";
+constexpr std::string_view kCapabilityWindowLabels[] = {"main", "zelvi-battle-*", "private-*"};
+constexpr std::string_view kCapabilityFrameworkGrant = "core:default";
 
 // The remote origins after the local one, in grant order.
 std::vector<std::string> capability_remote_origins() {
@@ -49,7 +49,7 @@ class CapabilityResolver {
   // application's own manifest.
   std::expected<void, std::string> grant(std::string_view reference, int depth = 0) {
     const std::size_t colon = reference.rfind(':');
-    if (colon == std::string_view::npos) return grant_in(app_manifest_key, reference, depth);
+    if (colon == std::string_view::npos) return grant_in(kAppManifestKey, reference, depth);
     return grant_in(reference.substr(0, colon), reference.substr(colon + 1), depth);
   }
 
@@ -58,10 +58,10 @@ class CapabilityResolver {
 
  private:
   // Sets name further sets; a chain this deep can only be a loop.
-  static constexpr int max_depth = 8;
+  static constexpr int kMaxDepth = 8;
 
   std::expected<void, std::string> grant_in(std::string_view key, std::string_view identifier, int depth) {
-    if (depth > max_depth)
+    if (depth > kMaxDepth)
       return std::unexpected(
           error_text("permission sets nest too deeply at", std::string(key) + ":" + std::string(identifier)));
     const auto manifest = manifests_.find(std::string(key));
@@ -106,12 +106,12 @@ class CapabilityResolver {
   // The application's commands are called by their own names, a framework module's as
   // "plugin:<module>|<command>".
   static std::expected<std::string, std::string> page_name(std::string_view key, std::string_view command) {
-    if (key == app_manifest_key) return std::string(command);
-    constexpr std::string_view framework_prefix = "core:";
-    if (!key.starts_with(framework_prefix) || key.size() == framework_prefix.size())
+    if (key == kAppManifestKey) return std::string(command);
+    constexpr std::string_view kFrameworkPrefix = "core:";
+    if (!key.starts_with(kFrameworkPrefix) || key.size() == kFrameworkPrefix.size())
       return std::unexpected(error_text("no page names for the commands of", key));
     std::string name = "plugin:";
-    name.append(key.substr(framework_prefix.size())).append("|").append(command);
+    name.append(key.substr(kFrameworkPrefix.size())).append("|").append(command);
     return name;
   }
 
@@ -134,7 +134,7 @@ std::expected<GrantList, std::string> capability_grants(const std::vector<std::s
   GrantList grants;
   const auto make = [&](ExecutionOrigin origin) -> std::expected<void, std::string> {
     CommandGrant grant{.origin = std::move(origin)};
-    for (std::string_view label : capability_window_labels) {
+    for (std::string_view label : kCapabilityWindowLabels) {
       auto pattern = LabelPattern::compile(label);
       if (!pattern) return std::unexpected(std::move(pattern.error()));
       grant.window_labels.push_back(std::move(*pattern));
@@ -155,13 +155,13 @@ std::expected<GrantList, std::string> capability_grants(const std::vector<std::s
 
 std::expected<CommandAccessTable, std::string> build_command_access_table(const ManifestMap& manifests) {
   CapabilityResolver resolver(manifests);
-  const auto app = manifests.find(std::string(app_manifest_key));
-  if (app == manifests.end()) return std::unexpected(error_text("no permission manifest", app_manifest_key));
+  const auto app = manifests.find(std::string(kAppManifestKey));
+  if (app == manifests.end()) return std::unexpected(error_text("no permission manifest", kAppManifestKey));
   for (const auto& [identifier, permission] : app->second.permissions) {
     if (!identifier.starts_with("allow-")) continue;
     if (auto granted = resolver.grant(identifier); !granted) return std::unexpected(std::move(granted.error()));
   }
-  if (auto granted = resolver.grant(capability_framework_grant); !granted)
+  if (auto granted = resolver.grant(kCapabilityFrameworkGrant); !granted)
     return std::unexpected(std::move(granted.error()));
 
   const std::vector<std::string> remote_origins = capability_remote_origins();

@@ -13,7 +13,7 @@ using fw::acl::PermissionEntry;
 using fw::acl::PermissionManifest;
 
 // The application's own commands.
-constexpr std::string_view app_commands =
+constexpr std::string_view kAppCommands =
     "sulo_devtools sulo_private_window sulo_set_options tts_available tts_speak tts_stop zelvi_app_ready "
     "zelvi_gate_open zelvi_gate_show zelvi_open_app_window zelvi_open_window zelvi_signin_forget "
     "zelvi_signin_forget_here zelvi_signin_mint zelvi_signin_share zelvi_signin_state zelvi_update_begin "
@@ -26,7 +26,7 @@ struct ModuleData {
   std::string_view default_set;
 };
 
-constexpr ModuleData framework_modules[] = {
+constexpr ModuleData kFrameworkModules[] = {
     {"app",
      "app_hide app_show bundle_type default_window_icon fetch_data_store_identifiers framework_version "
      "identifier name register_listener remove_data_store remove_listener set_app_theme set_dock_visibility "
@@ -78,7 +78,7 @@ constexpr ModuleData framework_modules[] = {
 };
 
 // The order in which the "core" default set names the modules' default sets.
-constexpr std::string_view core_default_order = "path event window webview app image resources menu tray";
+constexpr std::string_view kCoreDefaultOrder = "path event window webview app image resources menu tray";
 
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
@@ -124,17 +124,17 @@ ManifestMap build_permission_manifests() {
   ManifestMap manifests;
 
   PermissionManifest app;
-  app.permissions = command_permissions(app_commands);
-  manifests.emplace(app_manifest_key, std::move(app));
+  app.permissions = command_permissions(kAppCommands);
+  manifests.emplace(kAppManifestKey, std::move(app));
 
   PermissionManifest core;
   std::vector<std::string> core_members;
-  for (std::string_view module : words(core_default_order))
+  for (std::string_view module : words(kCoreDefaultOrder))
     core_members.push_back("core:" + std::string(module) + ":default");
   core.default_set = default_set(std::move(core_members));
   manifests.emplace("core", std::move(core));
 
-  for (const ModuleData& data : framework_modules) {
+  for (const ModuleData& data : kFrameworkModules) {
     PermissionManifest manifest;
     std::vector<std::string> members;
     for (std::string_view command : words(data.default_set)) members.push_back(permission_identifier("allow-", command));

@@ -10,7 +10,7 @@
 namespace zv::manifest {
 
 // The manifest key under which the application's own permissions are kept.
-inline constexpr std::string_view app_manifest_key = "__app-acl__";
+inline constexpr std::string_view kAppManifestKey = "__app-acl__";
 
 // The eleven manifests, by key.
 fw::acl::ManifestMap build_permission_manifests();

@@ -46,9 +46,9 @@ struct Call {
   const CallerOrigin& (*caller)();
 };
 
-constexpr Call remote_admitted{"plugin:window|inner_size", "zelvi-battle-7", app_page};
-constexpr Call local_admitted{"tts_available", "main", local_page};
-constexpr Call refused_name{"plugin:window|set_size", "main", app_page};
+constexpr Call kRemoteAdmitted{"plugin:window|inner_size", "zelvi-battle-7", app_page};
+constexpr Call kLocalAdmitted{"tts_available", "main", local_page};
+constexpr Call kRefusedName{"plugin:window|set_size", "main", app_page};
 
 void decide(benchmark::State& state, const Call& call) {
   const CommandAccessTable& t = table();
@@ -69,7 +69,7 @@ void decide(benchmark::State& state, const Call& call) {
 // The baseline: only the name lookup that every decision starts with.
 void lookup_only(benchmark::State& state) {
   const CommandAccessTable& t = table();
-  const std::string_view name = remote_admitted.name;
+  const std::string_view name = kRemoteAdmitted.name;
   for (auto _ : state) {
     auto entry = t.allowed_commands.find(name);
     benchmark::DoNotOptimize(entry);
@@ -77,9 +77,9 @@ void lookup_only(benchmark::State& state) {
 }
 
 BENCHMARK(lookup_only);
-BENCHMARK_CAPTURE(decide, admitted_remote, remote_admitted);
-BENCHMARK_CAPTURE(decide, admitted_local, local_admitted);
-BENCHMARK_CAPTURE(decide, refused_name, refused_name);
+BENCHMARK_CAPTURE(decide, admitted_remote, kRemoteAdmitted);
+BENCHMARK_CAPTURE(decide, admitted_local, kLocalAdmitted);
+BENCHMARK_CAPTURE(decide, refused_name, kRefusedName);
 
 // Keeps each benchmark's time per call so the summary can print ratios to the baseline.
 class RatioReporter : public benchmark::ConsoleReporter {

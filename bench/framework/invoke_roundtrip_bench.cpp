@@ -53,9 +53,9 @@ namespace {
 using namespace zv;
 using namespace std::chrono_literals;
 
-constexpr int calls_per_round = 100;  // one block
+constexpr int kCallsPerRound = 100;  // one block
 constexpr int rounds = 60;            // blocks of each kind
-constexpr int https_port = 443;
+constexpr int kHttpsPort = 443;
 
 // Starts once the bench has put the bare handler on this view; takes turns between the kinds of round
 // trip in blocks and posts each one's rate back. A refused or failed call ends the run with its reason, so
@@ -113,7 +113,7 @@ std::string substitute(std::string text, const std::string& mark, const std::str
 }
 
 std::string bench_page() {
-  return substitute(substitute(page, "%CALLS%", std::to_string(calls_per_round)), "%ROUNDS%",
+  return substitute(substitute(page, "%CALLS%", std::to_string(kCallsPerRound)), "%ROUNDS%",
                     std::to_string(rounds));
 }
 
@@ -273,13 +273,13 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
 }  // namespace
 
 int main() {
-  if (const auto why = port_unavailable(https_port)) {
+  if (const auto why = port_unavailable(kHttpsPort)) {
     std::fprintf(stderr,
                  "invoke bench: cannot bind port %d on loopback (%s). The shell's own page is "
                  "https://%.*s/ on the default https port, so the bench must serve it there: run as root or "
                  "lower net.ipv4.ip_unprivileged_port_start (tools/install-deps.sh does), and make sure no "
                  "other run (the end-to-end tests) holds the port.\n",
-                 https_port, why->c_str(), static_cast<int>(hosts::app_host().size()), hosts::app_host().data());
+                 kHttpsPort, why->c_str(), static_cast<int>(hosts::app_host().size()), hosts::app_host().data());
     return 1;
   }
 
@@ -288,7 +288,7 @@ int main() {
     if (!std::getenv(name)) ::setenv(name, "1", 1);
 
   ResultBox result;
-  test::HttpsServer server(https_port);
+  test::HttpsServer server(kHttpsPort);
   const std::string panel_path = "/app/velto";
   server.on("GET", panel_path, test::Reply::text(200, "text/html; charset=utf-8", bench_page()));
   server.on("POST", "/result", [&result](const test::RecordedRequest& request) {

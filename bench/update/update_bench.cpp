@@ -47,7 +47,7 @@ using namespace zv;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int https_port = 443;
+constexpr int kHttpsPort = 443;
 constexpr int rounds = 3;
 constexpr std::size_t mib = 1 << 20;
 
@@ -278,7 +278,7 @@ int main() {
   ResultBox result;
   long idle_kib = -1, peak_kib = -1, bare_idle_kib = -1, bare_peak_kib = -1;
   std::uint64_t uploaded = 0;
-  test::HttpsServer server(https_port);
+  test::HttpsServer server(kHttpsPort);
   const std::string panel_path = "/app/velto";
   server.on("GET", panel_path, test::Reply::text(200, "text/html; charset=utf-8", bench_page()));
   server.on("POST", "/mark", [&](const test::RecordedRequest& request) {

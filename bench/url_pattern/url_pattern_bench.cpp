@@ -36,14 +36,14 @@ struct RegexPattern {
       return std::regex(generate_regexp_and_names(component.parts(), options).first);
     };
     auto port = [](std::string_view value) { return canonicalize_port(value); };
-    components = {compile(pattern.protocol(), canonicalize_protocol, default_options),
-                  compile(pattern.username(), canonicalize_username, default_options),
-                  compile(pattern.password(), canonicalize_password, default_options),
-                  compile(pattern.hostname(), canonicalize_hostname, hostname_options),
-                  compile(pattern.port(), port, default_options),
-                  compile(pattern.pathname(), canonicalize_pathname, pathname_options),
-                  compile(pattern.search(), canonicalize_search, default_options),
-                  compile(pattern.hash(), canonicalize_hash, default_options)};
+    components = {compile(pattern.protocol(), canonicalize_protocol, kDefaultOptions),
+                  compile(pattern.username(), canonicalize_username, kDefaultOptions),
+                  compile(pattern.password(), canonicalize_password, kDefaultOptions),
+                  compile(pattern.hostname(), canonicalize_hostname, kHostnameOptions),
+                  compile(pattern.port(), port, kDefaultOptions),
+                  compile(pattern.pathname(), canonicalize_pathname, kPathnameOptions),
+                  compile(pattern.search(), canonicalize_search, kDefaultOptions),
+                  compile(pattern.hash(), canonicalize_hash, kDefaultOptions)};
   }
 
   bool test(const std::array<std::string, 8>& texts) const {

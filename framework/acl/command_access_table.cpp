@@ -16,7 +16,7 @@ std::optional<AdmittedGrants> admit_command_call(const CommandAccessTable& table
   const auto entry = table.allowed_commands.find(page_name);
   if (entry == table.allowed_commands.end()) return std::nullopt;
   const GrantList& grants = entry->second;
-  if (grants.size() > AdmittedGrants::max_grants) return std::nullopt;
+  if (grants.size() > AdmittedGrants::kMaxGrants) return std::nullopt;
 
   std::uint64_t kept = 0;
   for (std::size_t i = 0; i < grants.size(); ++i) {

@@ -48,7 +48,7 @@ struct CommandAccessTable {
 class AdmittedGrants {
  public:
   // An entry with more grants than this is refused as a whole rather than decided in part.
-  static constexpr std::size_t max_grants = 64;
+  static constexpr std::size_t kMaxGrants = 64;
 
   class iterator {
    public:

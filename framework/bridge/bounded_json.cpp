@@ -41,7 +41,7 @@ class BoundedBuilder {
 
  private:
   bool enter(bool object) {
-    if (depth_ == max_json_depth) return too_deep_ = true, false;
+    if (depth_ == kMaxJsonDepth) return too_deep_ = true, false;
     if (depth_ == 0) top_is_object_ = object;
     ++depth_;
     return true;
@@ -126,7 +126,7 @@ constexpr std::array<bool, 256> make_plain_table() {
   for (int c = 0x20; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
   return table;
 }
-constexpr std::array<bool, 256> plain_byte = make_plain_table();
+constexpr std::array<bool, 256> kPlainByte = make_plain_table();
 
 // The plain string literal that starts at `at` (its opening quote): its content, with `at` moved past
 // the closing quote; nothing when it holds anything but plain bytes.
@@ -134,7 +134,7 @@ std::optional<std::string_view> plain_literal(std::string_view text, std::size_t
   if (at >= text.size() || text[at] != '"') return std::nullopt;
   const std::size_t start = at + 1;
   std::size_t end = start;
-  while (end < text.size() && plain_byte[static_cast<unsigned char>(text[end])]) ++end;
+  while (end < text.size() && kPlainByte[static_cast<unsigned char>(text[end])]) ++end;
   if (end >= text.size() || text[end] != '"') return std::nullopt;
   at = end + 1;
   return text.substr(start, end - start);

@@ -1,6 +1,6 @@
 #pragma once
 // JSON text from a page, read into a value with its nesting bounded while it is read: a value nested
-// deeper than `max_json_depth` arrays and objects is refused before it is built, so that nothing that
+// deeper than `kMaxJsonDepth` arrays and objects is refused before it is built, so that nothing that
 // walks the value later (copies, dumps, comparisons) can run the stack out. A lone surrogate escape, which
 // JSON.stringify writes for a string that holds an unpaired surrogate, is read as U+FFFD.
 #include <cstddef>
@@ -13,7 +13,7 @@
 namespace zv::fw {
 
 // Far above what a page sends, far below what the main thread's stack could walk.
-inline constexpr std::size_t max_json_depth = 512;
+inline constexpr std::size_t kMaxJsonDepth = 512;
 
 struct JsonRefusal {
   enum class Kind { TooDeep, NotJson } kind;

@@ -15,7 +15,7 @@ std::uint64_t random_id() {
   while (id == 0) {
     fill_random(bytes);
     std::memcpy(&id, bytes.data(), sizeof id);
-    id %= ChannelStore::id_limit;
+    id %= ChannelStore::kIdLimit;
   }
   return id;
 }

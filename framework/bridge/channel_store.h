@@ -16,7 +16,7 @@ namespace zv::fw {
 class ChannelStore {
  public:
   // Ids are below 2^53, so that a page's number holds them exactly.
-  static constexpr std::uint64_t id_limit = std::uint64_t{1} << 53;
+  static constexpr std::uint64_t kIdLimit = std::uint64_t{1} << 53;
 
   // Keeps `data` for the web view labelled `webview` under a new random id (never 0).
   std::uint64_t put(std::string webview, nlohmann::json data);

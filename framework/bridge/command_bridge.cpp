@@ -15,19 +15,19 @@ namespace zv::fw {
 
 namespace {
 
-constexpr std::string_view plugin_prefix = "plugin:";
-constexpr std::string_view local_page_prefix = "zv-app://localhost/";
-constexpr std::string_view bad_bytes_text = "invoke refused: the bytes payload is not base64";
-constexpr std::string_view no_channel_data_text = "no data for channel ";
-constexpr std::string_view too_long_text = "the arguments are longer than one channel id takes";
-constexpr std::size_t max_fetch_payload = 64;
-constexpr std::size_t max_known_pages = 64;
+constexpr std::string_view kPluginPrefix = "plugin:";
+constexpr std::string_view kLocalPagePrefix = "zv-app://localhost/";
+constexpr std::string_view kBadBytesText = "invoke refused: the bytes payload is not base64";
+constexpr std::string_view kNoChannelDataText = "no data for channel ";
+constexpr std::string_view kTooLongText = "the arguments are longer than one channel id takes";
+constexpr std::size_t kMaxFetchPayload = 64;
+constexpr std::size_t kMaxKnownPages = 64;
 
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
 std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
   // The web view reports addresses in their serialized form, so the local origin's prefix tells at once.
-  if (address.starts_with(local_page_prefix)) return acl::CallerOrigin::local();
+  if (address.starts_with(kLocalPagePrefix)) return acl::CallerOrigin::local();
   auto parsed = url::parse(address);
   if (!parsed) return std::nullopt;
   if (is_local_url(*parsed)) return acl::CallerOrigin::local();
@@ -40,27 +40,27 @@ CommandBridge::CommandBridge(const Context& context, InvokeHandler handler, std:
     : context_(context), handler_(std::move(handler)), modules_(std::move(modules)), key_(make_invoke_key()) {}
 
 void CommandBridge::on_message(PageMessage message, Caller caller) {
-  auto refuse = [&] { message.reply.reject(std::string(answers::channel_refused)); };
+  auto refuse = [&] { message.reply.reject(std::string(answers::kChannelRefused)); };
   if (!message.from_main_frame) return refuse();
   auto call = channel::read_call_message(message.body, key_);
   if (!call) return refuse();
 
   // The caller and the name are known before the payload: a call that no grant admits costs nothing more.
-  const bool fetch = call->name == channel::fetch_channel_command;
+  const bool fetch = call->name == channel::kFetchChannelCommand;
   std::optional<acl::AdmittedGrants> grants;
   if (!fetch) {
     grants = admit(call->name, caller);
     if (!grants) return message.reply.reject(acl::acl_refusal(call->name));
-  } else if (call->payload.size() > max_fetch_payload) {
+  } else if (call->payload.size() > kMaxFetchPayload) {
     // Never checked by the table, so never read at length either: its arguments are one id.
-    return message.reply.reject(args::invalid_args("id", call->name, too_long_text));
+    return message.reply.reject(args::invalid_args("id", call->name, kTooLongText));
   }
 
   InvokePayload payload = nlohmann::json::object();
   switch (call->payload_kind) {
     case channel::CallMessage::Payload::Bytes: {
       auto decoded = decode_base64(call->payload);
-      if (!decoded) return message.reply.reject(std::string(bad_bytes_text));
+      if (!decoded) return message.reply.reject(std::string(kBadBytesText));
       payload = std::move(*decoded);
       break;
     }
@@ -81,7 +81,7 @@ void CommandBridge::on_message(PageMessage message, Caller caller) {
 
 const std::optional<acl::CallerOrigin>& CommandBridge::origin_of_caller(const Caller& caller) {
   // Labels are few: windows of the application. Should they pile up, the next call reads its address anew.
-  if (pages_.size() >= max_known_pages && !pages_.contains(caller.webview.label)) pages_.clear();
+  if (pages_.size() >= kMaxKnownPages && !pages_.contains(caller.webview.label)) pages_.clear();
   auto [page, first] = pages_.try_emplace(caller.webview.label);
   if (first || page->second.address != caller.webview.address) {
     page->second.address = caller.webview.address;
@@ -100,7 +100,7 @@ std::optional<acl::AdmittedGrants> CommandBridge::admit(std::string_view name, c
 
 void CommandBridge::on_call(std::string name, InvokePayload payload, Caller caller, Responder responder) {
   // The channel's own fetch command is the framework's plumbing, never the access table's business.
-  if (name == channel::fetch_channel_command) return fetch_channel(payload, caller, std::move(responder));
+  if (name == channel::kFetchChannelCommand) return fetch_channel(payload, caller, std::move(responder));
   auto grants = admit(name, caller);
   if (!grants) return responder.reject(acl::acl_refusal(name));
   route(std::move(name), std::move(payload), std::move(caller), std::move(responder), *grants);
@@ -118,8 +118,8 @@ void CommandBridge::route(std::string name, InvokePayload payload, Caller caller
   };
 
   std::string_view page_name = request.name;
-  if (page_name.starts_with(plugin_prefix)) {
-    std::string_view rest = page_name.substr(plugin_prefix.size());
+  if (page_name.starts_with(kPluginPrefix)) {
+    std::string_view rest = page_name.substr(kPluginPrefix.size());
     auto bar = rest.find('|');
     if (bar == std::string_view::npos) return request.responder.reject(answers::command_not_found(page_name));
     std::string_view module_name = rest.substr(0, bar);
@@ -140,10 +140,10 @@ void CommandBridge::route(std::string name, InvokePayload payload, Caller caller
 }
 
 void CommandBridge::fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder) {
-  auto id = args::required<std::uint64_t>(channel::fetch_channel_command, payload, "id");
+  auto id = args::required<std::uint64_t>(channel::kFetchChannelCommand, payload, "id");
   if (!id) return responder.reject(id.error());
   if (auto data = channels_.take(caller.webview.label, *id)) return responder.resolve(std::move(*data));
-  responder.reject(std::string(no_channel_data_text) + std::to_string(*id));
+  responder.reject(std::string(kNoChannelDataText) + std::to_string(*id));
 }
 
 }  // namespace zv::fw

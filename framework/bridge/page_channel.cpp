@@ -17,7 +17,7 @@ std::string literal(std::string_view text) { return nlohmann::json(std::string(t
 
 std::string internals_script(std::string_view key) {
   return fill_marks(internals_source(),
-                    {{"NAME", literal(internals_global)}, {"KEY", literal(key)}, {"HANDLER", literal(handler_name)}});
+                    {{"NAME", literal(kInternalsGlobal)}, {"KEY", literal(key)}, {"HANDLER", literal(kHandlerName)}});
 }
 
 std::string answer_text(const InvokeResult& result) {

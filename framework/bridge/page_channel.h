@@ -18,14 +18,14 @@
 namespace zv::fw::channel {
 
 // The script-message handler the internals post to.
-inline constexpr std::string_view handler_name = "zvfw";
+inline constexpr std::string_view kHandlerName = "zvfw";
 // The page global of the framework's internals (read-only, not enumerable; it holds no secret).
-inline constexpr std::string_view internals_global = "__ZV_FW_INTERNALS__";
+inline constexpr std::string_view kInternalsGlobal = "__ZV_FW_INTERNALS__";
 // The page global of the framework's page interface.
-inline constexpr std::string_view page_global = "__ZV_FW__";
+inline constexpr std::string_view kPageGlobal = "__ZV_FW__";
 // The framework's internal command by which a page fetches a channel's data; the access table never
 // checks it.
-inline constexpr std::string_view fetch_channel_command = "__zv_fw_fetch_channel";
+inline constexpr std::string_view kFetchChannelCommand = "__zv_fw_fetch_channel";
 
 // The internals, holding `key` in their closure: the invoke function, event dispatch, the drag regions.
 // Main world, top frame.

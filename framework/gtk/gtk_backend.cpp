@@ -18,7 +18,7 @@ namespace zv::fw::gtk {
 
 namespace {
 
-constexpr std::string_view no_display_text = "cannot open the display";
+constexpr std::string_view kNoDisplayText = "cannot open the display";
 
 // The web session is kept as a desktop browser keeps it: cookies and website data under the
 // application's data directory, its cache under the cache directory, both readable by the user alone.
@@ -72,7 +72,7 @@ class GtkBackend final : public Backend {
     // installed desktop entry and icons are named, so that the desktop links the windows to them.
     const std::string& id = host.context().config.identifier;
     if (!id.empty()) g_set_prgname(id.c_str());
-    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(Error(std::string(no_display_text)));
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(Error(std::string(kNoDisplayText)));
     if (!id.empty()) {
       gdk_set_program_class(id.c_str());
       gtk_window_set_default_icon_name(id.c_str());

@@ -9,7 +9,7 @@
 namespace zv::fw::gtk {
 
 namespace {
-constexpr std::string_view no_address_text = "the web view has no current address";
+constexpr std::string_view kNoAddressText = "the web view has no current address";
 
 // Scheme, host and port, on which every decision about a caller rests; nothing for an address without a
 // host, which is then the same site as nothing else.
@@ -209,7 +209,7 @@ void GtkNativeWindow::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer 
 }
 
 std::expected<std::string, Error> GtkNativeWindow::url() {
-  if (!web_view_ || shown_address_.empty()) return std::unexpected(Error(std::string(no_address_text)));
+  if (!web_view_ || shown_address_.empty()) return std::unexpected(Error(std::string(kNoAddressText)));
   return shown_address_;
 }
 

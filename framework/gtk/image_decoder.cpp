@@ -11,9 +11,9 @@ namespace zv::fw::gtk {
 
 namespace {
 
-constexpr std::string_view bad_image_text = "cannot decode the image: ";
-constexpr std::string_view unknown_format_text = "not a PNG or ICO image";
-constexpr std::string_view too_large_text = "the image is too large";
+constexpr std::string_view kBadImageText = "cannot decode the image: ";
+constexpr std::string_view kUnknownFormatText = "not a PNG or ICO image";
+constexpr std::string_view kTooLargeText = "the image is too large";
 
 constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::array<std::uint8_t, 4> kIcoHeader{0, 0, 1, 0};  // reserved 0, type 1 (icon)
@@ -71,13 +71,13 @@ Icon rgba_of(GdkPixbuf* pixbuf) {
 
 std::expected<Icon, Error> decode_png_or_ico(std::span<const std::uint8_t> bytes) {
   const char* format = format_of(bytes);
-  if (!format) return std::unexpected(Error(std::string(bad_image_text) + std::string(unknown_format_text)));
+  if (!format) return std::unexpected(Error(std::string(kBadImageText) + std::string(kUnknownFormatText)));
   GError* error = nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, &error);
   if (!loader) {
-    std::string reason = error ? error->message : std::string(unknown_format_text);
+    std::string reason = error ? error->message : std::string(kUnknownFormatText);
     g_clear_error(&error);
-    return std::unexpected(Error(std::string(bad_image_text) + reason));
+    return std::unexpected(Error(std::string(kBadImageText) + reason));
   }
   SizeCheck check;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &check);
@@ -90,9 +90,9 @@ std::expected<Icon, Error> decode_png_or_ico(std::span<const std::uint8_t> bytes
                       gdk_pixbuf_get_n_channels(decoded) >= 3;
   std::expected<Icon, Error> out = std::unexpected(Error(""));
   if (check.too_large) {
-    out = std::unexpected(Error(std::string(bad_image_text) + std::string(too_large_text)));
+    out = std::unexpected(Error(std::string(kBadImageText) + std::string(kTooLargeText)));
   } else if (!usable) {
-    out = std::unexpected(Error(std::string(bad_image_text) + (error ? error->message : "not an image")));
+    out = std::unexpected(Error(std::string(kBadImageText) + (error ? error->message : "not an image")));
   } else {
     out = rgba_of(decoded);
   }

@@ -8,7 +8,7 @@ namespace zv::fw::gtk {
 
 namespace {
 
-constexpr std::string_view not_text_answer = "invoke refused: the message is not text";
+constexpr std::string_view kNotTextAnswer = "invoke refused: the message is not text";
 
 struct Connection {
   GtkPageChannel* channel;
@@ -41,7 +41,7 @@ GtkPageChannel::GtkPageChannel(BackendHost& host)
     : host_(host), main_thread_(std::this_thread::get_id()) {}
 
 void GtkPageChannel::prepare(const std::string& label, WebKitUserContentManager* content) {
-  std::string handler(channel::handler_name);
+  std::string handler(channel::kHandlerName);
   auto* connection = new Connection{this, label};
   g_signal_connect_data(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message),
                         connection, [](gpointer data, GClosure*) { delete static_cast<Connection*>(data); },
@@ -56,7 +56,7 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   auto* connection = static_cast<Connection*>(data);
   GtkPageChannel& self = *connection->channel;
   if (!jsc_value_is_string(value)) {
-    webkit_script_message_reply_return_error_message(reply, std::string(not_text_answer).c_str());
+    webkit_script_message_reply_return_error_message(reply, std::string(kNotTextAnswer).c_str());
     return TRUE;
   }
   gchar* text = jsc_value_to_string(value);

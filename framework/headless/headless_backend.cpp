@@ -12,12 +12,12 @@
 namespace zv::fw::headless {
 
 namespace {
-constexpr std::string_view loop_not_running = "the headless loop is not running";
-constexpr std::string_view no_such_window = "no such window";
-constexpr auto helper_time_limit = std::chrono::seconds(20);
-constexpr std::string_view no_decoder_text = "the headless backend decodes no images";
-Error loop_not_running_error() { return Error(std::string(loop_not_running)); }
-Error no_such_window_error() { return Error(std::string(no_such_window)); }
+constexpr std::string_view kLoopNotRunning = "the headless loop is not running";
+constexpr std::string_view kNoSuchWindow = "no such window";
+constexpr auto kHelperTimeLimit = std::chrono::seconds(20);
+constexpr std::string_view kNoDecoderText = "the headless backend decodes no images";
+Error loop_not_running_error() { return Error(std::string(kLoopNotRunning)); }
+Error no_such_window_error() { return Error(std::string(kNoSuchWindow)); }
 
 // The one display the headless backend pretends to have.
 Monitor headless_monitor() {
@@ -71,7 +71,7 @@ struct HeadlessBackend::Loop {
       woken = true;
     }
     changed.notify_all();
-    if (result.wait_for(helper_time_limit) != std::future_status::ready) {
+    if (result.wait_for(kHelperTimeLimit) != std::future_status::ready) {
       return std::unexpected(loop_not_running_error());
     }
     return result.get();
@@ -334,7 +334,7 @@ std::vector<Monitor> HeadlessBackend::monitors() { return {headless_monitor()}; 
 std::optional<Monitor> HeadlessBackend::primary_monitor() { return headless_monitor(); }
 Position HeadlessBackend::cursor_position() { return {0, 0}; }
 std::expected<Icon, Error> HeadlessBackend::decode_image(const std::vector<std::uint8_t>&) {
-  return std::unexpected(Error(std::string(no_decoder_text)));
+  return std::unexpected(Error(std::string(kNoDecoderText)));
 }
 
 std::optional<WindowRecord> HeadlessBackend::window(std::string_view label) {
@@ -358,7 +358,7 @@ std::expected<bool, Error> HeadlessBackend::fail_navigation(std::string_view lab
   auto ran = loop_->run_helper(
       [this, handled, label = std::string(label), failure = std::move(failure)]() -> std::expected<void, Error> {
         auto record = window(label);
-        if (!record) return std::unexpected(Error(std::string(no_such_window)));
+        if (!record) return std::unexpected(Error(std::string(kNoSuchWindow)));
         // Called outside the records' lock: the hook acts on the window itself.
         if (record->navigation_failed) {
           *handled = true;

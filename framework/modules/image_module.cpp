@@ -11,9 +11,9 @@ namespace zv::fw::modules {
 
 namespace {
 
-constexpr std::string_view unknown_image_text = "image not found: ";
-constexpr std::string_view bad_pixels_text = "the pixels do not fill the image: 4 bytes a pixel, width times height";
-constexpr std::string_view unreadable_text = "cannot read the image file: ";
+constexpr std::string_view kUnknownImageText = "image not found: ";
+constexpr std::string_view kBadPixelsText = "the pixels do not fill the image: 4 bytes a pixel, width times height";
+constexpr std::string_view kUnreadableText = "cannot read the image file: ";
 
 std::expected<std::vector<std::uint8_t>, std::string> byte_list(const InvokeRequest& call, std::string_view key) {
   if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.payload)) return *bytes;
@@ -48,10 +48,10 @@ class ImageModule final : public Module {
       // Only a regular file has an end: a device or a pipe would hold the main thread for ever.
       std::error_code error;
       if (!std::filesystem::is_regular_file(*path, error)) {
-        return call.responder.reject(std::string(unreadable_text) + *path), true;
+        return call.responder.reject(std::string(kUnreadableText) + *path), true;
       }
       std::ifstream file(*path, std::ios::binary);
-      if (!file) return call.responder.reject(std::string(unreadable_text) + *path), true;
+      if (!file) return call.responder.reject(std::string(kUnreadableText) + *path), true;
       std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       return hold(call, core_.backend().decode_image(bytes)), true;
     }
@@ -59,7 +59,7 @@ class ImageModule final : public Module {
       auto rid = args::required<std::uint64_t>(call, "rid");
       if (!rid) return call.responder.reject(rid.error()), true;
       auto image = table_->get<Icon>(*rid);
-      if (!image) return call.responder.reject(std::string(unknown_image_text) + std::to_string(*rid)), true;
+      if (!image) return call.responder.reject(std::string(kUnknownImageText) + std::to_string(*rid)), true;
       if (command == "rgba") return call.responder.resolve(image->rgba), true;
       return call.responder.resolve({{"width", image->width}, {"height", image->height}}), true;
     }
@@ -76,7 +76,7 @@ class ImageModule final : public Module {
     if (!height) return call.responder.reject(height.error());
     // Both sides are bounded, so that no product wraps: width times height fits, times 4 may not.
     if (*width > UINT32_MAX || *height > UINT32_MAX || rgba->size() % 4 != 0 || rgba->size() / 4 != *width * *height) {
-      return call.responder.reject(std::string(bad_pixels_text));
+      return call.responder.reject(std::string(kBadPixelsText));
     }
     hold(call, Icon{.width = static_cast<std::uint32_t>(*width), .height = static_cast<std::uint32_t>(*height),
                     .rgba = std::move(*rgba)});

@@ -55,20 +55,20 @@ namespace {
 using nlohmann::json;
 using Answer = std::expected<json, std::string>;
 
-constexpr std::string_view menu_event = "zv-fw://menu-event";
-constexpr std::string_view unknown_item_text = "menu or menu item not found: ";
-constexpr std::string_view unknown_image_text = "icon image not found: ";
-constexpr std::string_view unknown_window_text = "window not found: ";
+constexpr std::string_view kMenuEvent = "zv-fw://menu-event";
+constexpr std::string_view kUnknownItemText = "menu or menu item not found: ";
+constexpr std::string_view kUnknownImageText = "icon image not found: ";
+constexpr std::string_view kUnknownWindowText = "window not found: ";
 
 enum class Kind { Menu, Submenu, MenuItem, Check, Icon, Predefined };
 
-constexpr std::pair<Kind, std::string_view> kind_names[] = {
+constexpr std::pair<Kind, std::string_view> kKindNames[] = {
     {Kind::Menu, "Menu"}, {Kind::Submenu, "Submenu"}, {Kind::MenuItem, "MenuItem"},
     {Kind::Check, "Check"}, {Kind::Icon, "Icon"},      {Kind::Predefined, "Predefined"},
 };
 
 std::string_view name_of(Kind kind) {
-  for (auto [k, name] : kind_names) {
+  for (auto [k, name] : kKindNames) {
     if (k == kind) return name;
   }
   return "";
@@ -80,7 +80,7 @@ struct Predefined {
   std::string_view text;
 };
 
-constexpr Predefined predefined_items[] = {
+constexpr Predefined kPredefinedItems[] = {
     {"separator", PredefinedAction::Separator, ""},
     {"copy", PredefinedAction::Copy, "Copy"},
     {"cut", PredefinedAction::Cut, "Cut"},
@@ -96,7 +96,7 @@ constexpr Predefined predefined_items[] = {
 };
 
 const Predefined* predefined_named(std::string_view name) {
-  for (const auto& p : predefined_items) {
+  for (const auto& p : kPredefinedItems) {
     if (p.name == name) return &p;
   }
   return nullptr;
@@ -183,8 +183,8 @@ class MenuModule final : public Module {
  private:
   static constexpr std::initializer_list<Kind> labelled{Kind::Submenu, Kind::MenuItem, Kind::Check, Kind::Icon,
                                                         Kind::Predefined};
-  static constexpr std::initializer_list<Kind> with_items{Kind::Menu, Kind::Submenu};
-  static constexpr std::initializer_list<Kind> with_shortcut{Kind::MenuItem, Kind::Check, Kind::Icon};
+  static constexpr std::initializer_list<Kind> kWithItems{Kind::Menu, Kind::Submenu};
+  static constexpr std::initializer_list<Kind> kWithShortcut{Kind::MenuItem, Kind::Check, Kind::Icon};
 
   // --- taking arguments ----------------------------------------------------------------------------------
 
@@ -195,7 +195,7 @@ class MenuModule final : public Module {
     auto rid = args::required<std::uint64_t>(call, key);
     ZV_TRY(rid);
     EntryPtr found = find(*rid);
-    if (!found) return std::unexpected(std::string(unknown_item_text) + std::to_string(*rid));
+    if (!found) return std::unexpected(std::string(kUnknownItemText) + std::to_string(*rid));
     if (std::ranges::find(kinds, found->kind) == kinds.end()) {
       std::string wanted;
       for (Kind k : kinds) wanted += (wanted.empty() ? "" : ", ") + std::string(name_of(k));
@@ -227,7 +227,7 @@ class MenuModule final : public Module {
       }
       auto rid = value.get<std::uint64_t>();
       EntryPtr item = find(rid);
-      if (!item) return std::unexpected(std::string(unknown_item_text) + std::to_string(rid));
+      if (!item) return std::unexpected(std::string(kUnknownItemText) + std::to_string(rid));
       if (item->kind == Kind::Menu) {
         return std::unexpected("menu item " + std::to_string(rid) + " is a Menu, which cannot be an item of another menu");
       }
@@ -244,7 +244,7 @@ class MenuModule final : public Module {
     ZV_TRY(rid);
     if (!*rid) return std::optional<Icon>();
     auto image = state_->table->get<Icon>(**rid);
-    if (!image) return std::unexpected(std::string(unknown_image_text) + std::to_string(**rid));
+    if (!image) return std::unexpected(std::string(kUnknownImageText) + std::to_string(**rid));
     return std::optional<Icon>(*image);
   }
 
@@ -262,7 +262,7 @@ class MenuModule final : public Module {
     ZV_TRY(label);
     if (!*label) return call.webview.window;
     if (auto window = call.app.get_window(**label)) return *window;
-    return std::unexpected(std::string(unknown_window_text) + **label);
+    return std::unexpected(std::string(kUnknownWindowText) + **label);
   }
 
   // --- answers -------------------------------------------------------------------------------------------
@@ -285,8 +285,8 @@ class MenuModule final : public Module {
   Answer make(InvokeRequest& call) {
     auto kind_text = args::required<std::string>(call, "kind");
     ZV_TRY(kind_text);
-    auto named = std::ranges::find(kind_names, std::string_view(*kind_text), &std::pair<Kind, std::string_view>::second);
-    if (named == std::end(kind_names)) {
+    auto named = std::ranges::find(kKindNames, std::string_view(*kind_text), &std::pair<Kind, std::string_view>::second);
+    if (named == std::end(kKindNames)) {
       return std::unexpected(args::invalid_args("kind", call.name, "unknown menu item kind \"" + *kind_text +
                                                 "\", expected Menu, Submenu, MenuItem, Check, Icon or Predefined"));
     }
@@ -375,7 +375,7 @@ class MenuModule final : public Module {
   }
 
   Answer add_items(InvokeRequest& call, std::optional<std::size_t> at) {
-    auto menu = entry(call, "rid", with_items);
+    auto menu = entry(call, "rid", kWithItems);
     ZV_TRY(menu);
     auto list = items_for(call, **menu, "items");
     ZV_TRY(list);
@@ -400,7 +400,7 @@ class MenuModule final : public Module {
   }
 
   Answer remove(InvokeRequest& call) {
-    auto menu = entry(call, "rid", with_items);
+    auto menu = entry(call, "rid", kWithItems);
     ZV_TRY(menu);
     auto item = entry(call, "item", labelled);
     ZV_TRY(item);
@@ -415,7 +415,7 @@ class MenuModule final : public Module {
   }
 
   Answer remove_at(InvokeRequest& call) {
-    auto menu = entry(call, "rid", with_items);
+    auto menu = entry(call, "rid", kWithItems);
     ZV_TRY(menu);
     auto position = args::required<std::uint64_t>(call, "position");
     ZV_TRY(position);
@@ -431,7 +431,7 @@ class MenuModule final : public Module {
   }
 
   Answer items(InvokeRequest& call) {
-    auto menu = entry(call, "rid", with_items);
+    auto menu = entry(call, "rid", kWithItems);
     ZV_TRY(menu);
     json out = json::array();
     for (const auto& item : (*menu)->items) out.push_back(item_json(item));
@@ -439,7 +439,7 @@ class MenuModule final : public Module {
   }
 
   Answer get(InvokeRequest& call) {
-    auto menu = entry(call, "rid", with_items);
+    auto menu = entry(call, "rid", kWithItems);
     ZV_TRY(menu);
     auto id = args::required<std::string>(call, "id");
     ZV_TRY(id);
@@ -455,7 +455,7 @@ class MenuModule final : public Module {
   }
 
   Answer popup(InvokeRequest& call) {
-    auto menu = entry(call, "rid", with_items);
+    auto menu = entry(call, "rid", kWithItems);
     ZV_TRY(menu);
     auto window = window_arg(call);
     ZV_TRY(window);
@@ -520,7 +520,7 @@ class MenuModule final : public Module {
   }
 
   Answer set_accelerator(InvokeRequest& call) {
-    auto item = entry(call, "rid", with_shortcut);
+    auto item = entry(call, "rid", kWithShortcut);
     ZV_TRY(item);
     auto accelerator = accelerator_arg(call);
     ZV_TRY(accelerator);
@@ -623,7 +623,7 @@ class MenuModule final : public Module {
         if (live && still) refresh(*live, still.get());
       });
     }
-    (void)state.core.emit(menu_event, item->id);
+    (void)state.core.emit(kMenuEvent, item->id);
   }
 
   std::shared_ptr<State> state_;

@@ -8,7 +8,7 @@
 namespace zv::fw::modules {
 
 namespace {
-constexpr std::string_view no_window_text = "window not found";
+constexpr std::string_view kNoWindowText = "window not found";
 }
 
 std::optional<WindowHandle> target_window(InvokeRequest& call) {
@@ -19,7 +19,7 @@ std::optional<WindowHandle> target_window(InvokeRequest& call) {
   }
   if (!*label) return call.webview.window;
   if (auto window = call.app.get_window(**label)) return window;
-  call.responder.reject(std::string(no_window_text));
+  call.responder.reject(std::string(kNoWindowText));
   return std::nullopt;
 }
 

@@ -9,7 +9,7 @@ namespace zv::fw::modules {
 
 namespace {
 
-constexpr std::string_view unknown_directory_text = "unknown path";
+constexpr std::string_view kUnknownDirectoryText = "unknown path";
 
 std::expected<std::vector<std::string>, std::string> string_list(const InvokeRequest& call, std::string_view key) {
   auto value = args::required<nlohmann::json>(call, key);
@@ -59,7 +59,7 @@ class PathModule final : public Module {
       if (*directory >= 1 && *directory <= static_cast<std::uint64_t>(paths::BaseDirectory::Template)) {
         base = paths::base_directory(static_cast<paths::BaseDirectory>(*directory), call.app.context().config.identifier);
       }
-      if (!base) return call.responder.reject(std::string(unknown_directory_text)), true;
+      if (!base) return call.responder.reject(std::string(kUnknownDirectoryText)), true;
       std::string path = rest->value_or("");
       return call.responder.resolve(path.empty() ? *base : paths::join({*base, path})), true;
     }

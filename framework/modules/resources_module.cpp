@@ -6,7 +6,7 @@ namespace zv::fw::modules {
 
 namespace {
 
-constexpr std::string_view unknown_resource_text = "resource id not found: ";
+constexpr std::string_view kUnknownResourceText = "resource id not found: ";
 
 class ResourcesModule final : public Module {
  public:
@@ -18,7 +18,7 @@ class ResourcesModule final : public Module {
     auto rid = args::required<std::uint64_t>(call, "rid");
     if (!rid) return call.responder.reject(rid.error()), true;
     if (!table_->close(*rid)) {
-      return call.responder.reject(std::string(unknown_resource_text) + std::to_string(*rid)), true;
+      return call.responder.reject(std::string(kUnknownResourceText) + std::to_string(*rid)), true;
     }
     call.responder.resolve(nullptr);
     return true;

@@ -9,7 +9,7 @@ std::size_t worker_count(std::size_t asked) {
   if (asked) return asked;
   return std::max<std::size_t>(2, std::thread::hardware_concurrency());
 }
-constexpr auto blocking_keep_alive = std::chrono::seconds(10);
+constexpr auto kBlockingKeepAlive = std::chrono::seconds(10);
 }  // namespace
 
 bool JoinHandle::finished() const {
@@ -24,7 +24,7 @@ void JoinHandle::join() const {
 
 Runtime::Runtime(std::size_t workers, std::size_t max_blocking)
     : workers_(worker_count(workers), worker_count(workers), std::chrono::hours(24)),
-      blocking_(0, max_blocking, blocking_keep_alive) {}
+      blocking_(0, max_blocking, kBlockingKeepAlive) {}
 
 Runtime::~Runtime() {
   workers_.stop();

@@ -149,26 +149,26 @@ std::expected<UrlPattern, std::string> UrlPattern::compile(const UrlPatternInit&
     else error = std::move(component.error());
   };
 
-  build(compiled->protocol, *p.protocol, pattern::canonicalize_protocol, pattern::default_options);
-  build(compiled->username, *p.username, pattern::canonicalize_username, pattern::default_options);
-  build(compiled->password, *p.password, pattern::canonicalize_password, pattern::default_options);
+  build(compiled->protocol, *p.protocol, pattern::canonicalize_protocol, pattern::kDefaultOptions);
+  build(compiled->username, *p.username, pattern::canonicalize_username, pattern::kDefaultOptions);
+  build(compiled->password, *p.password, pattern::canonicalize_password, pattern::kDefaultOptions);
   if (hostname_pattern_is_ipv6_address(*p.hostname)) {
-    build(compiled->hostname, *p.hostname, pattern::canonicalize_ipv6_hostname, pattern::hostname_options);
+    build(compiled->hostname, *p.hostname, pattern::canonicalize_ipv6_hostname, pattern::kHostnameOptions);
   } else {
-    build(compiled->hostname, *p.hostname, pattern::canonicalize_hostname, pattern::hostname_options);
+    build(compiled->hostname, *p.hostname, pattern::canonicalize_hostname, pattern::kHostnameOptions);
   }
   auto canonicalize_port = [](std::string_view value) { return pattern::canonicalize_port(value); };
-  build(compiled->port, *p.port, canonicalize_port, pattern::default_options);
+  build(compiled->port, *p.port, canonicalize_port, pattern::kDefaultOptions);
   if (!error.empty()) return std::unexpected(std::move(error));
   // A port that canonicalizes to the default one ("80 " for http) is no port as well.
   if (auto port = default_port(*p.protocol); port && compiled->port.pattern_string() == std::to_string(*port)) {
-    build(compiled->port, "", canonicalize_port, pattern::default_options);
+    build(compiled->port, "", canonicalize_port, pattern::kDefaultOptions);
   }
 
-  pattern::Options compile_options = pattern::default_options;
+  pattern::Options compile_options = pattern::kDefaultOptions;
   compile_options.ignore_case = options.ignore_case;
   if (pattern::protocol_component_matches_special_scheme(compiled->protocol)) {
-    pattern::Options path_options = pattern::pathname_options;
+    pattern::Options path_options = pattern::kPathnameOptions;
     path_options.ignore_case = options.ignore_case;
     build(compiled->pathname, *p.pathname, pattern::canonicalize_pathname, path_options);
   } else {

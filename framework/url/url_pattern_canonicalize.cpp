@@ -7,10 +7,10 @@
 namespace zv::url::pattern {
 namespace {
 
-constexpr std::string_view invalid_component_error = "invalid URL pattern: bad ";
+constexpr std::string_view kInvalidComponentError = "invalid URL pattern: bad ";
 
 std::unexpected<std::string> invalid(std::string_view component, std::string_view value) {
-  return std::unexpected(std::string(invalid_component_error) + std::string(component) + " \"" +
+  return std::unexpected(std::string(kInvalidComponentError) + std::string(component) + " \"" +
                          std::string(value) + "\"");
 }
 

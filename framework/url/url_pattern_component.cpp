@@ -22,7 +22,7 @@ class Regexp {
     // '.' stops at JavaScript's line terminators (LF, CR, U+2028, U+2029); URL components hold none of
     // the further ones that this convention adds.
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
-    pcre2_set_max_pattern_length(context, max_expression_length);
+    pcre2_set_max_pattern_length(context, kMaxExpressionLength);
     std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
                             PCRE2_NEVER_BACKSLASH_C;
     if (ignore_case) options |= PCRE2_CASELESS;
@@ -46,9 +46,9 @@ class Regexp {
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     bool matched = false;
     if (data != nullptr && context != nullptr) {
-      pcre2_set_match_limit(context, static_cast<std::uint32_t>(base_steps + steps_per_input_byte * input.size()));
-      pcre2_set_depth_limit(context, max_depth);
-      pcre2_set_heap_limit(context, max_heap_kib);
+      pcre2_set_match_limit(context, static_cast<std::uint32_t>(kBaseSteps + kStepsPerInputByte * input.size()));
+      pcre2_set_depth_limit(context, kMaxDepth);
+      pcre2_set_heap_limit(context, kMaxHeapKib);
       const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0,
                                  PCRE2_ANCHORED | PCRE2_ENDANCHORED, data, context);
       matched = rc > 0;
@@ -73,11 +73,11 @@ class Regexp {
 
   // The same budget as the direct matcher's: far above what a pattern of the access table's shapes
   // takes, far below what exponential backtracking ("(.*)*x") would run to.
-  static constexpr std::size_t base_steps = 1'000'000;
-  static constexpr std::size_t steps_per_input_byte = 16;
-  static constexpr std::uint32_t max_depth = 100'000;
-  static constexpr std::uint32_t max_heap_kib = 64 * 1024;
-  static constexpr std::size_t max_expression_length = 64 * 1024;
+  static constexpr std::size_t kBaseSteps = 1'000'000;
+  static constexpr std::size_t kStepsPerInputByte = 16;
+  static constexpr std::uint32_t kMaxDepth = 100'000;
+  static constexpr std::uint32_t kMaxHeapKib = 64 * 1024;
+  static constexpr std::size_t kMaxExpressionLength = 64 * 1024;
 
   pcre2_code* code_;
 };
@@ -101,14 +101,14 @@ std::uintptr_t stack_floor() {
   return floor;
 }
 
-constexpr std::string_view bad_regexp_error = "invalid URL pattern: bad regular expression in ";
+constexpr std::string_view kBadRegexpError = "invalid URL pattern: bad regular expression in ";
 
 std::unexpected<std::string> bad_regexp(std::string_view input) {
-  return std::unexpected(std::string(bad_regexp_error) + "\"" + std::string(input) + "\"");
+  return std::unexpected(std::string(kBadRegexpError) + "\"" + std::string(input) + "\"");
 }
 
 // Component texts matched by a custom expression are bounded; a longer one is refused rather than matched.
-constexpr std::size_t max_regex_input = 4096;
+constexpr std::size_t kMaxRegexInput = 4096;
 
 struct Capture {
   std::size_t begin = 0;
@@ -119,9 +119,9 @@ struct Capture {
 // The standard compiles expressions with the 'v' flag, under which an escape of an ordinary character
 // ("\m", "\:") is a syntax error; PCRE2 takes it as the character itself.
 bool has_only_unicode_mode_escapes(std::string_view expression) {
-  constexpr std::string_view escape_letters = "dDwWsSbBfnrtvcxukpP";
-  constexpr std::string_view syntax_characters = "^$\\.*+?()[]{}|/";
-  constexpr std::string_view class_punctuators = "-&!#%,:;<=>@`~";
+  constexpr std::string_view kEscapeLetters = "dDwWsSbBfnrtvcxukpP";
+  constexpr std::string_view kSyntaxCharacters = "^$\\.*+?()[]{}|/";
+  constexpr std::string_view kClassPunctuators = "-&!#%,:;<=>@`~";
   bool in_class = false;
   for (std::size_t i = 0; i < expression.size(); ++i) {
     const char c = expression[i];
@@ -129,9 +129,9 @@ bool has_only_unicode_mode_escapes(std::string_view expression) {
       if (++i == expression.size()) return false;
       const char escaped = expression[i];
       const bool allowed = (escaped >= '0' && escaped <= '9') ||
-                           escape_letters.find(escaped) != std::string_view::npos ||
-                           syntax_characters.find(escaped) != std::string_view::npos ||
-                           (in_class && class_punctuators.find(escaped) != std::string_view::npos);
+                           kEscapeLetters.find(escaped) != std::string_view::npos ||
+                           kSyntaxCharacters.find(escaped) != std::string_view::npos ||
+                           (in_class && kClassPunctuators.find(escaped) != std::string_view::npos);
       if (!allowed) return false;
     } else if (c == '[') {
       in_class = true;
@@ -177,12 +177,12 @@ class DirectMatcher {
         delimiter_(delimiter),
         ignore_case_(ignore_case),
         captures_(captures),
-        budget_(base_budget + budget_per_input_byte * input.size()),
+        budget_(kBaseBudget + kBudgetPerInputByte * input.size()),
         stack_floor_(stack_floor()) {
     // Without a known stack, a fixed allowance below this frame.
     if (stack_floor_ == 0) {
       const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-      stack_floor_ = here > fallback_stack_bytes ? here - fallback_stack_bytes : 0;
+      stack_floor_ = here > kFallbackStackBytes ? here - kFallbackStackBytes : 0;
     }
   }
 
@@ -390,16 +390,16 @@ class DirectMatcher {
   // level would come near the end of the thread's stack (frames are larger in some builds, stacks smaller
   // on some threads), the matcher stops and reports no match; refusing is the safe answer for an access
   // decision.
-  static constexpr std::size_t max_repetition_depth = 10000;
-  static constexpr std::uintptr_t fallback_stack_bytes = 256 * 1024;
+  static constexpr std::size_t kMaxRepetitionDepth = 10000;
+  static constexpr std::uintptr_t kFallbackStackBytes = 256 * 1024;
 
   // Backtracking over several wildcards can take time exponential in the input ("/**x" against a long
   // path that does not end in 'x', as the standard's expression "((?:.*)*)x" does in any backtracking
   // engine). The matcher counts its steps (calls, candidate ends, characters scanned) and gives up,
   // reporting no match, once they pass a budget that grows with the input, far above what matching a
   // pattern of the access table's shapes takes.
-  static constexpr std::size_t base_budget = 1'000'000;
-  static constexpr std::size_t budget_per_input_byte = 16;
+  static constexpr std::size_t kBaseBudget = 1'000'000;
+  static constexpr std::size_t kBudgetPerInputByte = 16;
 
   bool spend(std::size_t steps) {
     if (gave_up_) return false;
@@ -413,7 +413,7 @@ class DirectMatcher {
 
   struct RepetitionDepth {
     explicit RepetitionDepth(DirectMatcher& m) : matcher(m) {
-      if (++matcher.repetition_depth_ > max_repetition_depth ||
+      if (++matcher.repetition_depth_ > kMaxRepetitionDepth ||
           reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < matcher.stack_floor_) {
         matcher.gave_up_ = true;
       }
@@ -498,7 +498,7 @@ bool Component::test(std::string_view input) const noexcept {
     return head.find_first_of("\n\r\xE2") == std::string_view::npos ||
            DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
   }
-  if (regex_) return input.size() <= max_regex_input && regex_->match(input, nullptr);
+  if (regex_) return input.size() <= kMaxRegexInput && regex_->match(input, nullptr);
   return DirectMatcher(parts_, fixed_tail_.data(), input, delimiter_, ignore_case_, nullptr).run();
 }
 
@@ -506,7 +506,7 @@ std::optional<std::vector<std::optional<std::string>>> Component::exec(std::stri
   std::vector<std::optional<std::string>> groups;
   groups.reserve(group_names_.size());
   if (regex_) {
-    if (input.size() > max_regex_input || !regex_->match(input, &groups)) return std::nullopt;
+    if (input.size() > kMaxRegexInput || !regex_->match(input, &groups)) return std::nullopt;
     return groups;
   }
 

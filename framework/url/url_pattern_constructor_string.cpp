@@ -15,7 +15,7 @@ namespace {
 using pattern::Token;
 using pattern::TokenType;
 
-constexpr std::string_view needs_base_error = "invalid URL pattern: a pattern without a protocol needs a base URL";
+constexpr std::string_view kNeedsBaseError = "invalid URL pattern: a pattern without a protocol needs a base URL";
 
 enum class State { Init, Protocol, Authority, Username, Password, Hostname, Port, Pathname, Search, Hash, Done };
 
@@ -232,7 +232,7 @@ class ConstructorStringParser {
 
   std::expected<void, std::string> compute_protocol_matches_special_scheme() {
     auto protocol = pattern::Component::compile(make_component_string(), pattern::canonicalize_protocol,
-                                                pattern::default_options);
+                                                pattern::kDefaultOptions);
     if (!protocol) return std::unexpected(std::move(protocol.error()));
     if (pattern::protocol_component_matches_special_scheme(*protocol)) protocol_matches_special_scheme_ = true;
     return {};
@@ -256,7 +256,7 @@ std::expected<UrlPatternInit, std::string> parse_constructor_string(std::string_
                                                                     std::optional<std::string_view> base) {
   auto init = ConstructorStringParser(input).run();
   if (!init) return init;
-  if (!base && !init->protocol) return std::unexpected(std::string(needs_base_error));
+  if (!base && !init->protocol) return std::unexpected(std::string(kNeedsBaseError));
   if (base) init->base_url = std::string(*base);
   return init;
 }

@@ -82,7 +82,7 @@ std::pair<std::string, std::vector<std::string>> generate_regexp_and_names(const
     names.push_back(part.name);
     std::string regexp_value = part.value;
     if (part.type == PartType::SegmentWildcard) regexp_value = segment_wildcard_regexp(options);
-    else if (part.type == PartType::FullWildcard) regexp_value = full_wildcard_regexp;
+    else if (part.type == PartType::FullWildcard) regexp_value = kFullWildcardRegexp;
 
     const bool repeating = part.modifier == Modifier::ZeroOrMore || part.modifier == Modifier::OneOrMore;
     if (part.prefix.empty() && part.suffix.empty()) {
@@ -168,7 +168,7 @@ std::string generate_pattern_string(const PartList& parts, const Options& option
         result += "*";
       } else {
         result += "(";
-        result += full_wildcard_regexp;
+        result += kFullWildcardRegexp;
         result += ")";
       }
     }

@@ -6,7 +6,7 @@
 namespace zv::url::pattern {
 namespace {
 
-constexpr std::string_view bad_base_url_error = "invalid URL pattern: the base URL does not parse";
+constexpr std::string_view kBadBaseUrlError = "invalid URL pattern: the base URL does not parse";
 
 // A base URL's component becomes a pattern that matches exactly that text.
 std::string process_base_url_string(std::string_view input, InitType type) {
@@ -92,7 +92,7 @@ std::expected<UrlPatternInit, std::string> process_init(const UrlPatternInit& in
   std::optional<Url> base;
   if (init.base_url) {
     base = parse(*init.base_url);
-    if (!base) return std::unexpected(std::string(bad_base_url_error));
+    if (!base) return std::unexpected(std::string(kBadBaseUrlError));
 
     // A component is taken from the base only when the dictionary gives no component at least as
     // specific (protocol, hostname, port, pathname, search, hash; and protocol, hostname, port, username,

@@ -15,7 +15,7 @@ struct CodePointRange {
   char32_t last;
 };
 
-constexpr CodePointRange id_start[] = {
+constexpr CodePointRange kIdStart[] = {
     {0x41, 0x5A}, {0x61, 0x7A}, {0xAA, 0xAA}, {0xB5, 0xB5},
     {0xBA, 0xBA}, {0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2C1},
     {0x2C6, 0x2D1}, {0x2E0, 0x2E4}, {0x2EC, 0x2EC}, {0x2EE, 0x2EE},
@@ -182,7 +182,7 @@ constexpr CodePointRange id_start[] = {
     {0x2A700, 0x2B739}, {0x2B740, 0x2B81D}, {0x2B820, 0x2CEA1}, {0x2CEB0, 0x2EBE0},
     {0x2F800, 0x2FA1D}, {0x30000, 0x3134A}, {0x31350, 0x323AF},
 };
-constexpr CodePointRange id_continue[] = {
+constexpr CodePointRange kIdContinue[] = {
     {0x30, 0x39}, {0x41, 0x5A}, {0x5F, 0x5F}, {0x61, 0x7A},
     {0xAA, 0xAA}, {0xB5, 0xB5}, {0xB7, 0xB7}, {0xBA, 0xBA},
     {0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2C1}, {0x2C6, 0x2D1},
@@ -392,9 +392,9 @@ bool is_valid_name_code_point(char32_t c, bool first) {
     if (first) return letter || c == '$' || c == '_';
     return letter || (c >= '0' && c <= '9') || c == '$' || c == '_';
   }
-  if (first) return in_ranges(std::begin(id_start), std::end(id_start), c);
+  if (first) return in_ranges(std::begin(kIdStart), std::end(kIdStart), c);
   if (c == 0x200C || c == 0x200D) return true;
-  return in_ranges(std::begin(id_continue), std::end(id_continue), c);
+  return in_ranges(std::begin(kIdContinue), std::end(kIdContinue), c);
 }
 
 }  // namespace zv::url::pattern

@@ -6,8 +6,8 @@
 namespace zv::url::pattern {
 namespace {
 
-constexpr std::string_view unexpected_token_error = "invalid URL pattern: unexpected text at offset ";
-constexpr std::string_view duplicate_name_error = "invalid URL pattern: duplicate group name ";
+constexpr std::string_view kUnexpectedTokenError = "invalid URL pattern: unexpected text at offset ";
+constexpr std::string_view kDuplicateNameError = "invalid URL pattern: duplicate group name ";
 
 class PatternParser {
  public:
@@ -93,7 +93,7 @@ class PatternParser {
 
   std::unexpected<std::string> unexpected_token() const {
     std::size_t at = index_ < tokens_.size() ? tokens_[index_].index : 0;
-    return std::unexpected(std::string(unexpected_token_error) + std::to_string(at));
+    return std::unexpected(std::string(kUnexpectedTokenError) + std::to_string(at));
   }
 
   std::expected<void, std::string> maybe_add_part_from_pending_fixed_value() {
@@ -134,14 +134,14 @@ class PatternParser {
     // A group: its expression decides its type, so "(.*)" is the same as "*" and "([^/]+?)" as ":name".
     std::string regexp_value;
     if (!regexp_or_wildcard) regexp_value = segment_wildcard_;
-    else if (regexp_or_wildcard->type == TokenType::Asterisk) regexp_value = full_wildcard_regexp;
+    else if (regexp_or_wildcard->type == TokenType::Asterisk) regexp_value = kFullWildcardRegexp;
     else regexp_value = regexp_or_wildcard->value;
 
     PartType type = PartType::Regexp;
     if (regexp_value == segment_wildcard_) {
       type = PartType::SegmentWildcard;
       regexp_value.clear();
-    } else if (regexp_value == full_wildcard_regexp) {
+    } else if (regexp_value == kFullWildcardRegexp) {
       type = PartType::FullWildcard;
       regexp_value.clear();
     }
@@ -150,7 +150,7 @@ class PatternParser {
     if (name_token) name = name_token->value;
     else name = std::to_string(next_numeric_name_++);
     for (const Part& part : parts_) {
-      if (part.name == name) return std::unexpected(std::string(duplicate_name_error) + "\"" + name + "\"");
+      if (part.name == name) return std::unexpected(std::string(kDuplicateNameError) + "\"" + name + "\"");
     }
 
     auto encoded_prefix = encode_(prefix);

@@ -43,9 +43,9 @@ struct Options {
   bool ignore_case = false;
 };
 
-inline constexpr Options default_options{};
-inline constexpr Options hostname_options{".", ""};
-inline constexpr Options pathname_options{"/", "/"};
+inline constexpr Options kDefaultOptions{};
+inline constexpr Options kHostnameOptions{".", ""};
+inline constexpr Options kPathnameOptions{"/", "/"};
 
 // Validates and canonicalizes a piece of fixed text of a component, or fails with an error text.
 using EncodingCallback = std::function<std::expected<std::string, std::string>(std::string_view)>;
@@ -56,7 +56,7 @@ std::expected<PartList, std::string> parse_pattern_string(std::string_view input
 
 // "[^" + delimiter + "]+?": the expression of a segment wildcard.
 std::string segment_wildcard_regexp(const Options& options);
-inline constexpr std::string_view full_wildcard_regexp = ".*";
+inline constexpr std::string_view kFullWildcardRegexp = ".*";
 
 // The ECMAScript regular expression the standard matches a component with, and its group names in
 // capture order.

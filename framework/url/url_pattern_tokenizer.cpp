@@ -5,7 +5,7 @@
 namespace zv::url::pattern {
 namespace {
 
-constexpr std::string_view invalid_pattern_error = "invalid URL pattern: malformed text at offset ";
+constexpr std::string_view kInvalidPatternError = "invalid URL pattern: malformed text at offset ";
 
 bool is_ascii(char32_t c) { return c <= 0x7F; }
 
@@ -18,7 +18,7 @@ class Tokenizer {
   std::expected<std::vector<Token>, std::string> run() {
     while (index_ < input_.size()) {
       seek_and_get_next_code_point(index_);
-      if (!step()) return std::unexpected(std::string(invalid_pattern_error) + std::to_string(failed_at_));
+      if (!step()) return std::unexpected(std::string(kInvalidPatternError) + std::to_string(failed_at_));
     }
     add_token(TokenType::End, index_, index_, 0);
     return std::move(tokens_);

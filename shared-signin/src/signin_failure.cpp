@@ -19,9 +19,9 @@ std::string_view code_text(SigninFailure failure) noexcept {
 
 SigninFailure failure_from(NetError error) noexcept {
   switch (error) {
-    case NetError::refused: return SigninFailure::Refused;
-    case NetError::unavailable: return SigninFailure::Unavailable;
-    case NetError::bad_reply: return SigninFailure::BadReply;
+    case NetError::Refused: return SigninFailure::Refused;
+    case NetError::Unavailable: return SigninFailure::Unavailable;
+    case NetError::BadReply: return SigninFailure::BadReply;
   }
   return SigninFailure::Unavailable;
 }

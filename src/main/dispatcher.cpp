@@ -33,23 +33,23 @@ fw::InvokeResult tts_speak_command(fw::InvokeRequest& call) {
 fw::InvokeResult tts_stop_command(fw::InvokeRequest&) { return tts_stop(); }
 
 constexpr std::array kShellCommands{
-    Command{"zelvi_gate_open", Runs::on_caller, zelvi_gate_open},
-    Command{"zelvi_gate_show", Runs::on_caller, zelvi_gate_open},
-    Command{"zelvi_app_ready", Runs::on_caller, zelvi_app_ready},
-    Command{"zelvi_window_ctl", Runs::as_task, zelvi_window_ctl},
-    Command{"zelvi_open_window", Runs::as_task, zelvi_open_window},
-    Command{"zelvi_open_app_window", Runs::on_caller, zelvi_open_app_window},
-    Command{"tts_available", Runs::on_caller, tts_available_command},
-    Command{"tts_speak", Runs::on_caller, tts_speak_command},
-    Command{"tts_stop", Runs::on_caller, tts_stop_command},
-    Command{"zelvi_update_begin", Runs::on_caller, zelvi_update_begin},
-    Command{"zelvi_update_chunk", Runs::on_caller, zelvi_update_chunk},
-    Command{"zelvi_update_install", Runs::on_caller, zelvi_update_install},
-    Command{"zelvi_signin_state", Runs::on_caller, zelvi_signin_state},
-    Command{"zelvi_signin_mint", Runs::as_task, zelvi_signin_mint},
-    Command{"zelvi_signin_share", Runs::as_task, zelvi_signin_share},
-    Command{"zelvi_signin_forget", Runs::as_task, zelvi_signin_forget},
-    Command{"zelvi_signin_forget_here", Runs::as_task, zelvi_signin_forget_here},
+    Command{"zelvi_gate_open", Runs::OnCaller, zelvi_gate_open},
+    Command{"zelvi_gate_show", Runs::OnCaller, zelvi_gate_open},
+    Command{"zelvi_app_ready", Runs::OnCaller, zelvi_app_ready},
+    Command{"zelvi_window_ctl", Runs::AsTask, zelvi_window_ctl},
+    Command{"zelvi_open_window", Runs::AsTask, zelvi_open_window},
+    Command{"zelvi_open_app_window", Runs::OnCaller, zelvi_open_app_window},
+    Command{"tts_available", Runs::OnCaller, tts_available_command},
+    Command{"tts_speak", Runs::OnCaller, tts_speak_command},
+    Command{"tts_stop", Runs::OnCaller, tts_stop_command},
+    Command{"zelvi_update_begin", Runs::OnCaller, zelvi_update_begin},
+    Command{"zelvi_update_chunk", Runs::OnCaller, zelvi_update_chunk},
+    Command{"zelvi_update_install", Runs::OnCaller, zelvi_update_install},
+    Command{"zelvi_signin_state", Runs::OnCaller, zelvi_signin_state},
+    Command{"zelvi_signin_mint", Runs::AsTask, zelvi_signin_mint},
+    Command{"zelvi_signin_share", Runs::AsTask, zelvi_signin_share},
+    Command{"zelvi_signin_forget", Runs::AsTask, zelvi_signin_forget},
+    Command{"zelvi_signin_forget_here", Runs::AsTask, zelvi_signin_forget_here},
 };
 
 }  // namespace
@@ -63,7 +63,7 @@ bool dispatch(fw::InvokeRequest& call, std::span<const Command> commands) {
       return true;
     }
     const CommandBody body = std::get<CommandBody>(command.body);
-    if (command.runs == Runs::on_caller) {
+    if (command.runs == Runs::OnCaller) {
       call.responder.answer(body(call));
     } else {
       // The task owns the call from here; one that the run time drops unrun still answers, through

@@ -10,7 +10,7 @@ namespace zv::shell {
 
 // How a command runs: to completion on the calling (main) thread, or as a detached task on the run
 // time's workers, answering when it finishes.
-enum class Runs { on_caller, as_task };
+enum class Runs { OnCaller, AsTask };
 
 // A command's body takes its own arguments, in the order its command lists them, and the first that
 // fails is the answer; its result resolves or rejects the call. A body that hands blocking work on may

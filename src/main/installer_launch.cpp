@@ -22,14 +22,14 @@ constexpr mode_t kInstallerMode = 0700;
 
 InstallerLaunch installer_launch(const std::filesystem::path& installer) {
   const std::string path = installer.string();
-  switch (installer_kind(installer.filename().string()).value_or(InstallerKind::deb)) {
-    case InstallerKind::exe:
-    case InstallerKind::msi:
+  switch (installer_kind(installer.filename().string()).value_or(InstallerKind::Deb)) {
+    case InstallerKind::Exe:
+    case InstallerKind::Msi:
       // The empty argument is the window title of "start".
       return {"cmd", {"/C", "start", "", path, "/S", "/UPDATE", "/R"}, false};
-    case InstallerKind::appimage:
+    case InstallerKind::AppImage:
       return {path, {}, true};
-    case InstallerKind::deb:
+    case InstallerKind::Deb:
       break;
   }
   return {"xdg-open", {path}, false};

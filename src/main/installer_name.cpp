@@ -9,10 +9,10 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 128;
 
 constexpr std::array<std::pair<std::string_view, InstallerKind>, 4> kKinds{{
-    {".exe", InstallerKind::exe},
-    {".msi", InstallerKind::msi},
-    {".appimage", InstallerKind::appimage},
-    {".deb", InstallerKind::deb},
+    {".exe", InstallerKind::Exe},
+    {".msi", InstallerKind::Msi},
+    {".appimage", InstallerKind::AppImage},
+    {".deb", InstallerKind::Deb},
 }};
 
 bool is_kept(char c) {

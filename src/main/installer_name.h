@@ -10,7 +10,7 @@ namespace zv::shell {
 inline constexpr const char* kBadInstallerName = "bad installer name";
 inline constexpr const char* kUnsupportedInstallerKind = "unsupported installer kind";
 
-enum class InstallerKind { exe, msi, appimage, deb };
+enum class InstallerKind { Exe, Msi, AppImage, Deb };
 
 // The last part of `filename` after any slash or backslash, with only ASCII letters, digits, ".", "-"
 // and "_" kept and the points at both ends removed; at most 128 bytes, ending (in any letter case) with

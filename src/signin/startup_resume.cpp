@@ -40,7 +40,7 @@ std::expected<std::string, StartupReason> resume_under_lock(signin::SigninContex
 
   auto renewed = signin::refresh_tokens(context.client, record.refresh_token());
   if (!renewed) {
-    if (renewed.error() == signin::NetError::refused) return std::unexpected(refused_and_forgotten(context));
+    if (renewed.error() == signin::NetError::Refused) return std::unexpected(refused_and_forgotten(context));
     return std::unexpected(StartupReason::Offline);
   }
 
@@ -54,7 +54,7 @@ std::expected<std::string, StartupReason> resume_under_lock(signin::SigninContex
   // From here on the vault holds the renewed refresh token, whatever the ticket request gives.
   auto ticket = signin::mint_ticket(context.client, renewed->access_token);
   if (!ticket) {
-    if (ticket.error() == signin::NetError::refused) return std::unexpected(refused_and_forgotten(context));
+    if (ticket.error() == signin::NetError::Refused) return std::unexpected(refused_and_forgotten(context));
     return std::unexpected(StartupReason::Offline);
   }
   std::string address = signin::handoff_url(*ticket, signin::normalize_return_path(start_address));

@@ -92,11 +92,11 @@ TEST(AdmitCommandCall, RefusesNamesWithoutEntryOrGrants) {
 TEST(AdmitCommandCall, EntryWithMoreGrantsThanCanBeReportedIsRefusedWhole) {
   CommandAccessTable table;
   auto& grants = table.allowed_commands["cmd"];
-  for (std::size_t i = 0; i < AdmittedGrants::max_grants; ++i) grants.push_back(grant(ExecutionOrigin::local(), {"*"}));
+  for (std::size_t i = 0; i < AdmittedGrants::kMaxGrants; ++i) grants.push_back(grant(ExecutionOrigin::local(), {"*"}));
   auto admitted = admit_command_call(table, "cmd", "w", "v", CallerOrigin::local());
   ASSERT_TRUE(admitted);
-  EXPECT_EQ(admitted->size(), AdmittedGrants::max_grants);
-  EXPECT_EQ(admitted->position(AdmittedGrants::max_grants - 1), AdmittedGrants::max_grants - 1);
+  EXPECT_EQ(admitted->size(), AdmittedGrants::kMaxGrants);
+  EXPECT_EQ(admitted->position(AdmittedGrants::kMaxGrants - 1), AdmittedGrants::kMaxGrants - 1);
   grants.push_back(grant(ExecutionOrigin::local(), {"*"}));
   EXPECT_FALSE(admit_command_call(table, "cmd", "w", "v", CallerOrigin::local()));
 }

@@ -89,7 +89,7 @@ TEST(CommandAccessTable, EveryEntryHoldsTheFourGrantsWithTheirOwnPatterns) {
 }
 
 constexpr const char* local = nullptr;
-constexpr const char* app_page = "https://app.zelvi.example/panel/room?x=1#top";
+constexpr const char* kAppPage = "https://app.zelvi.example/panel/room?x=1#top";
 
 struct Call {
   const char* name;
@@ -117,20 +117,20 @@ void expect_decisions(const std::vector<Call>& calls) {
 
 TEST(AppTableDecision, WindowLabels) {
   expect_decisions({
-      {"zelvi_window_ctl", "main", app_page, {2, 4}},
-      {"zelvi_window_ctl", "zelvi-battle-", app_page, {2, 4}},
-      {"zelvi_window_ctl", "zelvi-battle-42", app_page, {2, 4}},
-      {"zelvi_window_ctl", "private-", app_page, {2, 4}},
-      {"zelvi_window_ctl", "private-x", app_page, {2, 4}},
-      {"zelvi_window_ctl", "zelvi-game", app_page, {}},
-      {"zelvi_window_ctl", "zelvi-battle", app_page, {}},
-      {"zelvi_window_ctl", "main2", app_page, {}},
-      {"zelvi_window_ctl", "main ", app_page, {}},
-      {"zelvi_window_ctl", "Main", app_page, {}},
-      {"zelvi_window_ctl", "", app_page, {}},
+      {"zelvi_window_ctl", "main", kAppPage, {2, 4}},
+      {"zelvi_window_ctl", "zelvi-battle-", kAppPage, {2, 4}},
+      {"zelvi_window_ctl", "zelvi-battle-42", kAppPage, {2, 4}},
+      {"zelvi_window_ctl", "private-", kAppPage, {2, 4}},
+      {"zelvi_window_ctl", "private-x", kAppPage, {2, 4}},
+      {"zelvi_window_ctl", "zelvi-game", kAppPage, {}},
+      {"zelvi_window_ctl", "zelvi-battle", kAppPage, {}},
+      {"zelvi_window_ctl", "main2", kAppPage, {}},
+      {"zelvi_window_ctl", "main ", kAppPage, {}},
+      {"zelvi_window_ctl", "Main", kAppPage, {}},
+      {"zelvi_window_ctl", "", kAppPage, {}},
       // No grant names web-view labels: a web view labelled "main" in another window is not the main window.
-      {"zelvi_window_ctl", "zelvi-game", app_page, {}, "main"},
-      {"plugin:tray|new", "zelvi-game", app_page, {}},
+      {"zelvi_window_ctl", "zelvi-game", kAppPage, {}, "main"},
+      {"plugin:tray|new", "zelvi-game", kAppPage, {}},
   });
 }
 
@@ -159,39 +159,39 @@ TEST(AppTableDecision, Origins) {
 
 TEST(AppTableDecision, PageNamesAreMatchedExactly) {
   expect_decisions({
-      {"plugin:window|inner_size", "main", app_page, {2, 4}},
-      {"plugin:window|internal_toggle_maximize", "main", app_page, {2, 4}},
-      {"plugin:window|activity_name", "main", app_page, {2, 4}},
-      {"plugin:webview|internal_toggle_devtools", "main", app_page, {2, 4}},
-      {"plugin:tray|new", "main", app_page, {2, 4}},
-      {"plugin:resources|close", "main", app_page, {2, 4}},
-      {"sulo_devtools", "main", app_page, {2, 4}},
-      {"zelvi_signin_forget", "main", app_page, {2, 4}},
-      {"zelvi_signin_forge", "main", app_page, {}},
-      {"zelvi_signin_forget_", "main", app_page, {}},
-      {"zelvi_window_ctl ", "main", app_page, {}},
-      {"Zelvi_window_ctl", "main", app_page, {}},
-      {"plugin:window|Inner_size", "main", app_page, {}},
-      {"plugin:Window|inner_size", "main", app_page, {}},
-      {"inner_size", "main", app_page, {}},
-      {"window|inner_size", "main", app_page, {}},
-      {"plugin:window|", "main", app_page, {}},
-      {"plugin:window|close", "main", app_page, {}},
-      {"plugin:window|start_dragging", "main", app_page, {}},
-      {"plugin:window|set_size", "main", app_page, {}},
-      {"plugin:window|show", "main", app_page, {}},
-      {"plugin:window|create", "main", app_page, {}},
-      {"plugin:webview|webview_show", "main", app_page, {}},
-      {"plugin:webview|clear_all_browsing_data", "main", app_page, {}},
-      {"plugin:app|app_hide", "main", app_page, {}},
+      {"plugin:window|inner_size", "main", kAppPage, {2, 4}},
+      {"plugin:window|internal_toggle_maximize", "main", kAppPage, {2, 4}},
+      {"plugin:window|activity_name", "main", kAppPage, {2, 4}},
+      {"plugin:webview|internal_toggle_devtools", "main", kAppPage, {2, 4}},
+      {"plugin:tray|new", "main", kAppPage, {2, 4}},
+      {"plugin:resources|close", "main", kAppPage, {2, 4}},
+      {"sulo_devtools", "main", kAppPage, {2, 4}},
+      {"zelvi_signin_forget", "main", kAppPage, {2, 4}},
+      {"zelvi_signin_forge", "main", kAppPage, {}},
+      {"zelvi_signin_forget_", "main", kAppPage, {}},
+      {"zelvi_window_ctl ", "main", kAppPage, {}},
+      {"Zelvi_window_ctl", "main", kAppPage, {}},
+      {"plugin:window|Inner_size", "main", kAppPage, {}},
+      {"plugin:Window|inner_size", "main", kAppPage, {}},
+      {"inner_size", "main", kAppPage, {}},
+      {"window|inner_size", "main", kAppPage, {}},
+      {"plugin:window|", "main", kAppPage, {}},
+      {"plugin:window|close", "main", kAppPage, {}},
+      {"plugin:window|start_dragging", "main", kAppPage, {}},
+      {"plugin:window|set_size", "main", kAppPage, {}},
+      {"plugin:window|show", "main", kAppPage, {}},
+      {"plugin:window|create", "main", kAppPage, {}},
+      {"plugin:webview|webview_show", "main", kAppPage, {}},
+      {"plugin:webview|clear_all_browsing_data", "main", kAppPage, {}},
+      {"plugin:app|app_hide", "main", kAppPage, {}},
       {"plugin:app|app_hide", "main", local, {}},
-      {"no_such_command", "main", app_page, {}},
+      {"no_such_command", "main", kAppPage, {}},
   });
 }
 
 TEST(AppTableDecision, EveryEntryAdmitsTheMainWindowAndNoLeftOutCommandAnyone) {
   for (const std::string& name : expected_page_names()) {
-    EXPECT_EQ(decide({name.c_str(), "main", app_page, {}}), (std::vector<int>{2, 4})) << name;
+    EXPECT_EQ(decide({name.c_str(), "main", kAppPage, {}}), (std::vector<int>{2, 4})) << name;
     EXPECT_EQ(decide({name.c_str(), "private-1", local, {}}), (std::vector<int>{1})) << name;
     EXPECT_EQ(decide({name.c_str(), "zelvi-game", local, {}}), std::vector<int>{}) << name;
   }
@@ -200,7 +200,7 @@ TEST(AppTableDecision, EveryEntryAdmitsTheMainWindowAndNoLeftOutCommandAnyone) {
     for (const std::string& command : module.left_out) {
       const std::string name = "plugin:" + module.module + "|" + command;
       EXPECT_EQ(decide({name.c_str(), "main", local, {}}), std::vector<int>{}) << name;
-      EXPECT_EQ(decide({name.c_str(), "main", app_page, {}}), std::vector<int>{}) << name;
+      EXPECT_EQ(decide({name.c_str(), "main", kAppPage, {}}), std::vector<int>{}) << name;
       ++left_out;
     }
     for (const std::string& command : module.all_commands())  // a bare framework name has no entry

@@ -275,7 +275,7 @@ TEST(ChannelStore, DataIsForTheWebViewItWasMadeForUnderAnUnguessableId) {
   std::ranges::sort(ids);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     EXPECT_GT(ids[i], 0u);
-    EXPECT_LT(ids[i], ChannelStore::id_limit);
+    EXPECT_LT(ids[i], ChannelStore::kIdLimit);
     if (i > 0) EXPECT_GT(ids[i] - ids[i - 1], 1u) << "ids that count up";
   }
 }

@@ -68,7 +68,7 @@ TEST(CommandCall, FrameworkAnswersForCallsNoHandlerTakes) {
          Responder dropped = std::move(call.responder);
          return true;
        },
-       std::unexpected(std::string(Responder::dropped_text))},
+       std::unexpected(std::string(Responder::kDroppedText))},
       {"handler answers and says not mine: its answer stands", [](InvokeRequest& call) {
          call.responder.resolve(1);
          return false;
@@ -136,7 +136,7 @@ TEST(CommandCall, CallsPendingWhenTheLoopEndsAreAnsweredNotLost) {
   run.run([&](AppHandle, headless::HeadlessBackend& b) { f = b.invoke("main", "zelvi_update_begin"); });
   parked.reset();
   auto answer = wait(f);
-  EXPECT_EQ(answer, InvokeResult(std::unexpected(std::string(Responder::dropped_text))));
+  EXPECT_EQ(answer, InvokeResult(std::unexpected(std::string(Responder::kDroppedText))));
 }
 
 }  // namespace

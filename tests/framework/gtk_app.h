@@ -61,7 +61,7 @@ struct GtkRun {
   }
 
   // Builds, runs the loop on this thread with `drive` on another, and returns run()'s exit code (-1 when
-  // the build failed, watchdog_code when the watchdog ended the run).
+  // the build failed, kWatchdogCode when the watchdog ended the run).
   int run(std::function<void(AppHandle)> drive, std::chrono::seconds limit = std::chrono::seconds(60)) {
     auto built = builder.build(std::move(context), gtk::make_backend());
     if (!built) {

@@ -19,7 +19,7 @@ using nlohmann::json;
 using test::GtkRun;
 
 // The iframe has an opaque origin (sandboxed without same-origin): a cross-origin frame.
-constexpr const char* frame_script = R"js(
+constexpr const char* kFrameScript = R"js(
 (async function () {
   var r = {};
   r.global = typeof window.__ZV_FW__;
@@ -36,7 +36,7 @@ constexpr const char* frame_script = R"js(
 
 std::string bridge_page() {
   return std::string(R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
-var frameScript = )html") + json(frame_script).dump() + R"html(;
+var frameScript = )html") + json(kFrameScript).dump() + R"html(;
 (async function () {
   var fw = window.__ZV_FW__;
   var out = {};
@@ -320,7 +320,7 @@ window.addEventListener('load', function () {
 // every function the framework hands it, looks at stacks and callers from inside its own toJSON, posts to
 // the channel's handler itself and forges relay events. No text it ever sees holds anything like the
 // invoke key, and its calls are answered as always.
-constexpr const char* hostile_page = R"html(<!doctype html><meta charset="utf-8"><title></title><script>
+constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"><title></title><script>
 (async function () {
   var apply = Reflect.apply, test = RegExp.prototype.test, toText = Function.prototype.toString;
   var originalStringify = JSON.stringify, keep = Reflect.defineProperty;
@@ -401,7 +401,7 @@ TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);
   run.context.assets =
-      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/hostile.html", hostile_page}});
+      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/hostile.html", kHostilePage}});
   json report;
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("hostile.html")}}));
   int code = run.run([&](AppHandle app) {
@@ -422,7 +422,7 @@ TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
 
 // 100,000 calls at once, half answered on the main thread and half from workers of the run time: each
 // promise settles with its own call's answer, and the native side took each call once.
-constexpr const char* many_page = R"html(<!doctype html><title></title><script>
+constexpr const char* kManyPage = R"html(<!doctype html><title></title><script>
 (async function () {
   var invoke = window.__ZV_FW__.core.invoke, n = 100000, calls = [];
   for (var i = 0; i < n; ++i) calls.push(invoke(i % 2 ? 'test_echo_on_worker' : 'test_echo', { n: i }));
@@ -435,7 +435,7 @@ constexpr const char* many_page = R"html(<!doctype html><title></title><script>
 TEST(GtkBridge, OneHundredThousandCallsAtOnceAreEachAnsweredOnceWithTheirOwnAnswer) {
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);
-  run.context.assets = std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/many.html", many_page}});
+  run.context.assets = std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/many.html", kManyPage}});
   json report;
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("many.html")}}));
   int code = run.run([&](AppHandle app) {
@@ -450,7 +450,7 @@ TEST(GtkBridge, OneHundredThousandCallsAtOnceAreEachAnsweredOnceWithTheirOwnAnsw
 // Drag regions, pressed as the toolkit reports presses to the page (event.detail counts the presses of
 // a double press). The page tells when a step is done; the calls its internals send are recorded as the
 // channel's messages reach the native side.
-constexpr const char* drag_page = R"html(<!doctype html><title></title><body>
+constexpr const char* kDragPage = R"html(<!doctype html><title></title><body>
 <div id="bar" data-zv-drag-region style="height:40px"><span id="inner">title</span></div><div id="plain">x</div>
 <script>
 function press(id, button, detail) {
@@ -487,7 +487,7 @@ struct SentNames {
 };
 
 TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoublePress) {
-  GtkRun run({{"/drag.html", drag_page}});
+  GtkRun run({{"/drag.html", kDragPage}});
   // As in the application's table: the toggle is admitted, the drag is not.
   run.context.access_table = test::table_admitting({"plugin:window|internal_toggle_maximize"}, {}, {"main"});
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("drag.html")}}));

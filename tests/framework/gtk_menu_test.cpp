@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* menu_page = R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
+constexpr const char* kMenuPage = R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
 (async function () {
   var fw = window.__ZV_FW__, m = fw.menu;
   try {
@@ -114,7 +114,7 @@ Shown shown(WebKitWebView* view) {
 }
 
 TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
-  test::GtkRun run({{"/menu.html", menu_page}});
+  test::GtkRun run({{"/menu.html", kMenuPage}});
   run.context.config.global_page_interface = true;
   run.context.global_scripts = {std::string(global_api_script())};
   run.context.access_table = test::table_admitting(admitted(), {}, {"main"});
@@ -166,7 +166,7 @@ TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
             (json{{"picks", {"hello", "wrap", "hello"}}, {"wrapChecked", true}}));
 }
 
-constexpr const char* geometry_page = R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
+constexpr const char* kGeometryPage = R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
 var fw = window.__ZV_FW__;
 async function measure() {
   var out = {};
@@ -189,7 +189,7 @@ async function measure() {
 </script></body>)html";
 
 TEST(GtkMenu, TheWebViewModuleReportsTheWebViewBelowTheWindowsMenuBar) {
-  test::GtkRun run({{"/geometry.html", geometry_page}});
+  test::GtkRun run({{"/geometry.html", kGeometryPage}});
   run.context.config.global_page_interface = true;
   run.context.global_scripts = {std::string(global_api_script())};
   run.context.access_table = test::table_admitting(

@@ -13,7 +13,7 @@ using test::poll;
 
 // The page reports, through its title, whether the window's script ran before its own first script, and
 // whether a frame inside it saw the script too (it must not: scripts run in the top frame only).
-constexpr const char* order_page = R"(<!doctype html>
+constexpr const char* kOrderPage = R"(<!doctype html>
 <html><head><meta charset="utf-8"><script>
 window.pageSawInit = window.__initRan === true;
 </script></head><body>
@@ -22,7 +22,7 @@ window.pageSawInit = window.__initRan === true;
 </body></html>)";
 
 TEST(GtkWindow, InitScriptsRunInTheTopFrameBeforeThePagesOwnAndTheMinimumSizeHolds) {
-  GtkRun run({{"/order.html", order_page}});
+  GtkRun run({{"/order.html", kOrderPage}});
   std::string title, address;
   Size shrunk{};
   run.builder.setup(test::opening({{.label = "main",
@@ -136,7 +136,7 @@ TEST(GtkWindow, ShownWindowsTakeTheFocusUnlessMadeNotToCentringAndFullScreen) {
 }
 
 // The page fetches from its own origin and reports status and type of each answer in its title.
-constexpr const char* fetch_page = R"(<!doctype html><meta charset="utf-8"><script>
+constexpr const char* kFetchPage = R"(<!doctype html><meta charset="utf-8"><script>
 Promise.all(['/data.json', '/missing.html', '/index.html'].map(p =>
   fetch(p).then(r => r.text().then(t => p + ' ' + r.status + ' ' + r.headers.get('content-type') + ' ' + t.length))
           .catch(e => p + ' failed ' + e)))
@@ -144,7 +144,7 @@ Promise.all(['/data.json', '/missing.html', '/index.html'].map(p =>
 </script><body>Велто</body>)";
 
 TEST(GtkWindow, TheLocalSchemeServesTheEmbeddedPagesAndAnswers404ForOtherKeys) {
-  GtkRun run({{"/index.html", fetch_page}, {"/data.json", R"({"a":1})"}});
+  GtkRun run({{"/index.html", kFetchPage}, {"/data.json", R"({"a":1})"}});
   std::string title;
   run.builder.setup(test::opening({test::window_named("main")}));
   int code = run.run([&](AppHandle app) {
@@ -153,7 +153,7 @@ TEST(GtkWindow, TheLocalSchemeServesTheEmbeddedPagesAndAnswers404ForOtherKeys) {
   });
   ASSERT_EQ(code, 0) << run.build_error;
   // The page's length in the script's UTF-16 units: each of its five Cyrillic letters is two bytes.
-  std::string page_length = std::to_string(std::string(fetch_page).size() - 5);
+  std::string page_length = std::to_string(std::string(kFetchPage).size() - 5);
   EXPECT_EQ(title, "/data.json 200 application/json; charset=utf-8 7 | /missing.html 404 text/plain 0 | "
                    "/index.html 200 text/html; charset=utf-8 " + page_length + " | UTF-8 Велто");
 }

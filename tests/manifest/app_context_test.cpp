@@ -70,7 +70,7 @@ TEST(AppContext, CarriesTheManifestsAndTheAccessTable) {
   std::vector<std::string> keys = keys_of(context.manifests);
   EXPECT_EQ(keys, keys_of(build_permission_manifests()));
   EXPECT_EQ(keys.size(), 11u);
-  EXPECT_TRUE(context.manifests.contains(std::string(app_manifest_key)));
+  EXPECT_TRUE(context.manifests.contains(std::string(kAppManifestKey)));
   EXPECT_TRUE(context.manifests.contains("core"));
 
   auto table = build_command_access_table();

@@ -132,8 +132,8 @@ fw::InvokeResult slot_command(fw::InvokeRequest& call) {
 }
 
 constexpr Command commands[] = {
-    {"zelvi_window_ctl", Runs::as_task, waiting_task},
-    {"zelvi_update_begin", Runs::on_caller, slot_command},
+    {"zelvi_window_ctl", Runs::AsTask, waiting_task},
+    {"zelvi_update_begin", Runs::OnCaller, slot_command},
 };
 
 bool handler(fw::InvokeRequest& call) { return dispatch(call, commands); }

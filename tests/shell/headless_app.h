@@ -39,7 +39,7 @@ inline int run_with(fw::SetupHook setup, const Script& script, fw::InvokeHandler
     script(handle, *headless);
     handle.exit(0);
   }, limit);
-  if (code == fw::test::watchdog_code) ADD_FAILURE() << "the run did not end within " << limit.count() << " s";
+  if (code == fw::test::kWatchdogCode) ADD_FAILURE() << "the run did not end within " << limit.count() << " s";
   return code;
 }
 

@@ -88,7 +88,7 @@ TEST_P(UntrustedServer, IsUnavailable) {
   const auto ticket = mint_ticket(client, "a");
 
   ASSERT_FALSE(ticket.has_value());
-  EXPECT_EQ(ticket.error(), NetError::unavailable);
+  EXPECT_EQ(ticket.error(), NetError::Unavailable);
   EXPECT_EQ(server.request_count(), 0u);
 }
 
@@ -114,7 +114,7 @@ TEST_F(SigninApiTest, AClosedPortIsUnavailable) {
 
   const auto ticket = mint_ticket(client, "a");
   ASSERT_FALSE(ticket.has_value());
-  EXPECT_EQ(ticket.error(), NetError::unavailable);
+  EXPECT_EQ(ticket.error(), NetError::Unavailable);
 }
 
 TEST_F(SigninApiTest, TheFallbackSettingsSendNoUserAgent) {

@@ -12,9 +12,9 @@ namespace {
 
 using zv::test::Reply;
 
-constexpr NetError refused = NetError::refused;
-constexpr NetError unavailable = NetError::unavailable;
-constexpr NetError bad_reply = NetError::bad_reply;
+constexpr NetError refused = NetError::Refused;
+constexpr NetError unavailable = NetError::Unavailable;
+constexpr NetError bad_reply = NetError::BadReply;
 
 const std::string session_ok = R"({"user":{"id":"u-1","name":"x"},"token":"acc","refreshToken":"ref-0123456789abcdef"})";
 
@@ -36,69 +36,69 @@ Reply with_bom(std::string body) { return Reply::json(200, "\xEF\xBB\xBF" + body
 
 const ReplyCase reply_cases[] = {
     // The ticket request.
-    {"mint_16_byte_ticket", Call::mint, Reply::json(200, R"({"ticket":"0123456789abcdef"})"), {}, {"0123456789abcdef"}},
-    {"mint_any_2xx", Call::mint, Reply::json(201, R"({"ticket":"0123456789abcdef"})"), {}, {"0123456789abcdef"}},
-    {"mint_extra_members_and_white_space", Call::mint,
+    {"mint_16_byte_ticket", Call::Mint, Reply::json(200, R"({"ticket":"0123456789abcdef"})"), {}, {"0123456789abcdef"}},
+    {"mint_any_2xx", Call::Mint, Reply::json(201, R"({"ticket":"0123456789abcdef"})"), {}, {"0123456789abcdef"}},
+    {"mint_extra_members_and_white_space", Call::Mint,
      Reply::json(200, " \r\n\t{\"a\":[1,{}],\"ticket\":\"0123456789abcdef\",\"z\":null} \n"), {}, {"0123456789abcdef"}},
-    {"mint_escapes_decoded", Call::mint, Reply::json(200, R"({"ticket":"\u0041BCDEFGHIJKLMNO\/"})"), {}, {"ABCDEFGHIJKLMNO/"}},
-    {"mint_utf8_counted_in_bytes", Call::mint, Reply::json(200, "{\"ticket\":\"\xC3\xA9" "0123456789abcd\"}"), {},
+    {"mint_escapes_decoded", Call::Mint, Reply::json(200, R"({"ticket":"\u0041BCDEFGHIJKLMNO\/"})"), {}, {"ABCDEFGHIJKLMNO/"}},
+    {"mint_utf8_counted_in_bytes", Call::Mint, Reply::json(200, "{\"ticket\":\"\xC3\xA9" "0123456789abcd\"}"), {},
      {"\xC3\xA9" "0123456789abcd"}},
-    {"mint_15_byte_ticket", Call::mint, Reply::json(200, R"({"ticket":"0123456789abcde"})"), bad_reply, {}},
-    {"mint_ticket_a_number", Call::mint, Reply::json(200, R"({"ticket":1234567890123456789})"), bad_reply, {}},
-    {"mint_no_ticket", Call::mint, Reply::json(200, R"({"Ticket":"0123456789abcdef"})"), bad_reply, {}},
-    {"mint_ticket_nested_only", Call::mint, Reply::json(200, R"({"data":{"ticket":"0123456789abcdef"}})"), bad_reply, {}},
-    {"mint_array", Call::mint, Reply::json(200, R"([{"ticket":"0123456789abcdef"}])"), bad_reply, {}},
-    {"mint_empty_body", Call::mint, Reply::json(200, ""), bad_reply, {}},
-    {"mint_white_space_only", Call::mint, Reply::json(200, " \n "), bad_reply, {}},
-    {"mint_not_json", Call::mint, Reply::text(200, "text/html", "<html></html>"), bad_reply, {}},
-    {"mint_trailing_text", Call::mint, Reply::json(200, R"({"ticket":"0123456789abcdef"} x)"), bad_reply, {}},
-    {"mint_two_values", Call::mint, Reply::json(200, R"({"ticket":"0123456789abcdef"}{})"), bad_reply, {}},
-    {"mint_byte_order_mark", Call::mint, with_bom(R"({"ticket":"0123456789abcdef"})"), bad_reply, {}},
-    {"mint_401", Call::mint, Reply::json(401, R"({"ticket":"0123456789abcdef"})"), refused, {}},
-    {"mint_403", Call::mint, Reply::json(403, ""), refused, {}},
-    {"mint_404", Call::mint, Reply::json(404, R"({"ticket":"0123456789abcdef"})"), unavailable, {}},
-    {"mint_429", Call::mint, Reply::json(429, ""), unavailable, {}},
-    {"mint_500", Call::mint, Reply::json(500, R"({"ticket":"0123456789abcdef"})"), unavailable, {}},
-    {"mint_302_not_followed", Call::mint, redirect(302), unavailable, {}},
-    {"mint_307_not_followed", Call::mint, redirect(307), unavailable, {}},
-    {"mint_204_has_no_body", Call::mint, Reply::json(204, ""), bad_reply, {}},
+    {"mint_15_byte_ticket", Call::Mint, Reply::json(200, R"({"ticket":"0123456789abcde"})"), bad_reply, {}},
+    {"mint_ticket_a_number", Call::Mint, Reply::json(200, R"({"ticket":1234567890123456789})"), bad_reply, {}},
+    {"mint_no_ticket", Call::Mint, Reply::json(200, R"({"Ticket":"0123456789abcdef"})"), bad_reply, {}},
+    {"mint_ticket_nested_only", Call::Mint, Reply::json(200, R"({"data":{"ticket":"0123456789abcdef"}})"), bad_reply, {}},
+    {"mint_array", Call::Mint, Reply::json(200, R"([{"ticket":"0123456789abcdef"}])"), bad_reply, {}},
+    {"mint_empty_body", Call::Mint, Reply::json(200, ""), bad_reply, {}},
+    {"mint_white_space_only", Call::Mint, Reply::json(200, " \n "), bad_reply, {}},
+    {"mint_not_json", Call::Mint, Reply::text(200, "text/html", "<html></html>"), bad_reply, {}},
+    {"mint_trailing_text", Call::Mint, Reply::json(200, R"({"ticket":"0123456789abcdef"} x)"), bad_reply, {}},
+    {"mint_two_values", Call::Mint, Reply::json(200, R"({"ticket":"0123456789abcdef"}{})"), bad_reply, {}},
+    {"mint_byte_order_mark", Call::Mint, with_bom(R"({"ticket":"0123456789abcdef"})"), bad_reply, {}},
+    {"mint_401", Call::Mint, Reply::json(401, R"({"ticket":"0123456789abcdef"})"), refused, {}},
+    {"mint_403", Call::Mint, Reply::json(403, ""), refused, {}},
+    {"mint_404", Call::Mint, Reply::json(404, R"({"ticket":"0123456789abcdef"})"), unavailable, {}},
+    {"mint_429", Call::Mint, Reply::json(429, ""), unavailable, {}},
+    {"mint_500", Call::Mint, Reply::json(500, R"({"ticket":"0123456789abcdef"})"), unavailable, {}},
+    {"mint_302_not_followed", Call::Mint, redirect(302), unavailable, {}},
+    {"mint_307_not_followed", Call::Mint, redirect(307), unavailable, {}},
+    {"mint_204_has_no_body", Call::Mint, Reply::json(204, ""), bad_reply, {}},
 
     // The ticket exchange.
-    {"exchange_ok", Call::exchange, Reply::json(200, session_ok), {}, {"u-1", "acc", "ref-0123456789abcdef"}},
-    {"exchange_empty_token_accepted", Call::exchange,
+    {"exchange_ok", Call::Exchange, Reply::json(200, session_ok), {}, {"u-1", "acc", "ref-0123456789abcdef"}},
+    {"exchange_empty_token_accepted", Call::Exchange,
      Reply::json(200, R"({"user":{"id":"u-1"},"token":"","refreshToken":"r"})"), {}, {"u-1", "", "r"}},
-    {"exchange_user_a_string", Call::exchange, Reply::json(200, R"({"user":"u-1","token":"a","refreshToken":"r"})"),
+    {"exchange_user_a_string", Call::Exchange, Reply::json(200, R"({"user":"u-1","token":"a","refreshToken":"r"})"),
      bad_reply, {}},
-    {"exchange_user_without_id", Call::exchange,
+    {"exchange_user_without_id", Call::Exchange,
      Reply::json(200, R"({"user":{"uid":"u-1"},"token":"a","refreshToken":"r"})"), bad_reply, {}},
-    {"exchange_id_empty", Call::exchange, Reply::json(200, R"({"user":{"id":""},"token":"a","refreshToken":"r"})"),
+    {"exchange_id_empty", Call::Exchange, Reply::json(200, R"({"user":{"id":""},"token":"a","refreshToken":"r"})"),
      bad_reply, {}},
-    {"exchange_id_a_number", Call::exchange, Reply::json(200, R"({"user":{"id":7},"token":"a","refreshToken":"r"})"),
+    {"exchange_id_a_number", Call::Exchange, Reply::json(200, R"({"user":{"id":7},"token":"a","refreshToken":"r"})"),
      bad_reply, {}},
-    {"exchange_no_token", Call::exchange, Reply::json(200, R"({"user":{"id":"u"},"refreshToken":"r"})"), bad_reply, {}},
-    {"exchange_no_refresh_token", Call::exchange, Reply::json(200, R"({"user":{"id":"u"},"token":"a"})"), bad_reply, {}},
-    {"exchange_refresh_token_null", Call::exchange,
+    {"exchange_no_token", Call::Exchange, Reply::json(200, R"({"user":{"id":"u"},"refreshToken":"r"})"), bad_reply, {}},
+    {"exchange_no_refresh_token", Call::Exchange, Reply::json(200, R"({"user":{"id":"u"},"token":"a"})"), bad_reply, {}},
+    {"exchange_refresh_token_null", Call::Exchange,
      Reply::json(200, R"({"user":{"id":"u"},"token":"a","refreshToken":null})"), bad_reply, {}},
-    {"exchange_array", Call::exchange, Reply::json(200, "[" + session_ok + "]"), bad_reply, {}},
-    {"exchange_401", Call::exchange, Reply::json(401, session_ok), refused, {}},
-    {"exchange_503", Call::exchange, Reply::json(503, session_ok), unavailable, {}},
+    {"exchange_array", Call::Exchange, Reply::json(200, "[" + session_ok + "]"), bad_reply, {}},
+    {"exchange_401", Call::Exchange, Reply::json(401, session_ok), refused, {}},
+    {"exchange_503", Call::Exchange, Reply::json(503, session_ok), unavailable, {}},
 
     // The refresh.
-    {"refresh_ok", Call::refresh, Reply::json(200, R"({"token":"new-acc","refreshToken":"new-ref"})"), {},
+    {"refresh_ok", Call::Refresh, Reply::json(200, R"({"token":"new-acc","refreshToken":"new-ref"})"), {},
      {"new-acc", "new-ref"}},
-    {"refresh_empty_strings_accepted", Call::refresh, Reply::json(200, R"({"token":"","refreshToken":""})"), {},
+    {"refresh_empty_strings_accepted", Call::Refresh, Reply::json(200, R"({"token":"","refreshToken":""})"), {},
      {"", ""}},
-    {"refresh_no_refresh_token", Call::refresh, Reply::json(200, R"({"token":"a"})"), bad_reply, {}},
-    {"refresh_token_null", Call::refresh, Reply::json(200, R"({"token":null,"refreshToken":"r"})"), bad_reply, {}},
-    {"refresh_array", Call::refresh, Reply::json(200, R"([{"token":"a","refreshToken":"r"}])"), bad_reply, {}},
-    {"refresh_403", Call::refresh, Reply::json(403, ""), refused, {}},
-    {"refresh_500", Call::refresh, Reply::json(500, ""), unavailable, {}},
+    {"refresh_no_refresh_token", Call::Refresh, Reply::json(200, R"({"token":"a"})"), bad_reply, {}},
+    {"refresh_token_null", Call::Refresh, Reply::json(200, R"({"token":null,"refreshToken":"r"})"), bad_reply, {}},
+    {"refresh_array", Call::Refresh, Reply::json(200, R"([{"token":"a","refreshToken":"r"}])"), bad_reply, {}},
+    {"refresh_403", Call::Refresh, Reply::json(403, ""), refused, {}},
+    {"refresh_500", Call::Refresh, Reply::json(500, ""), unavailable, {}},
 
     // The logout: decided by the status alone, its body never read.
-    {"logout_200", Call::logout, Reply::json(200, "not json at all"), {}, {}},
-    {"logout_204", Call::logout, Reply::json(204, ""), {}, {}},
-    {"logout_401", Call::logout, Reply::json(401, ""), refused, {}},
-    {"logout_500", Call::logout, Reply::json(500, ""), unavailable, {}},
+    {"logout_200", Call::Logout, Reply::json(200, "not json at all"), {}, {}},
+    {"logout_204", Call::Logout, Reply::json(204, ""), {}, {}},
+    {"logout_401", Call::Logout, Reply::json(401, ""), refused, {}},
+    {"logout_500", Call::Logout, Reply::json(500, ""), unavailable, {}},
 };
 
 class RequestReplies : public SigninApiTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -128,15 +128,15 @@ struct WireCase {
 };
 
 const WireCase wire_cases[] = {
-    {"refresh", Call::refresh, "ref-1", R"({"refreshToken":"ref-1"})", std::nullopt},
-    {"logout", Call::logout, "ref-1", R"({"everywhere":true,"refreshToken":"ref-1"})", std::nullopt},
-    {"mint", Call::mint, "acc-1", R"({"panel":"sulo-desktop"})", "Bearer acc-1"},
-    {"exchange", Call::exchange, "tkt-1", R"({"ticket":"tkt-1"})", std::nullopt},
-    {"exchange_escaped", Call::exchange, "a\"b\\c\n\xC3\xA9/", "{\"ticket\":\"a\\\"b\\\\c\\n\xC3\xA9/\"}", std::nullopt},
-    {"refresh_blanks_kept", Call::refresh, " r ", R"({"refreshToken":" r "})", std::nullopt},
+    {"refresh", Call::Refresh, "ref-1", R"({"refreshToken":"ref-1"})", std::nullopt},
+    {"logout", Call::Logout, "ref-1", R"({"everywhere":true,"refreshToken":"ref-1"})", std::nullopt},
+    {"mint", Call::Mint, "acc-1", R"({"panel":"sulo-desktop"})", "Bearer acc-1"},
+    {"exchange", Call::Exchange, "tkt-1", R"({"ticket":"tkt-1"})", std::nullopt},
+    {"exchange_escaped", Call::Exchange, "a\"b\\c\n\xC3\xA9/", "{\"ticket\":\"a\\\"b\\\\c\\n\xC3\xA9/\"}", std::nullopt},
+    {"refresh_blanks_kept", Call::Refresh, " r ", R"({"refreshToken":" r "})", std::nullopt},
     // The server's parser trims blanks at the end of a header value, so only the leading ones show here.
-    {"mint_blanks_kept", Call::mint, " a b", R"({"panel":"sulo-desktop"})", "Bearer  a b"},
-    {"mint_tab_and_high_bytes_sent_as_they_are", Call::mint, "a\tb\xC3\xA9\xFF", R"({"panel":"sulo-desktop"})",
+    {"mint_blanks_kept", Call::Mint, " a b", R"({"panel":"sulo-desktop"})", "Bearer  a b"},
+    {"mint_tab_and_high_bytes_sent_as_they_are", Call::Mint, "a\tb\xC3\xA9\xFF", R"({"panel":"sulo-desktop"})",
      "Bearer a\tb\xC3\xA9\xFF"},
 };
 
@@ -179,7 +179,7 @@ TEST_P(UnsendableAccessToken, SendsNothingAndIsUnavailable) {
   const auto ticket = mint_ticket(client, GetParam());
 
   ASSERT_FALSE(ticket.has_value());
-  EXPECT_EQ(ticket.error(), NetError::unavailable);
+  EXPECT_EQ(ticket.error(), NetError::Unavailable);
   EXPECT_EQ(server.request_count(), 0u);
   // The client stays usable.
   EXPECT_TRUE(mint_ticket(client, "fine").has_value());
@@ -228,7 +228,7 @@ TEST_F(SigninApiTest, ARefusalWithAnUnreadBodyLeavesTheClientUsable) {
 
   const auto ticket = mint_ticket(client, "access");
   ASSERT_FALSE(ticket.has_value());
-  EXPECT_EQ(ticket.error(), NetError::refused);
+  EXPECT_EQ(ticket.error(), NetError::Refused);
   EXPECT_TRUE(refresh_tokens(client, "r").has_value());
 }
 
@@ -249,7 +249,7 @@ TEST_F(SigninApiTest, AConnectionLostDuringTheBodyIsABadReply) {
   stopper.join();
 
   ASSERT_FALSE(ticket.has_value());
-  EXPECT_EQ(ticket.error(), NetError::bad_reply);
+  EXPECT_EQ(ticket.error(), NetError::BadReply);
 }
 
 }  // namespace

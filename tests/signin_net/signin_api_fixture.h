@@ -25,14 +25,14 @@ class SigninApiTest : public ::testing::Test {
 };
 
 // The four requests behind one switch, so that one table can drive them all.
-enum class Call { refresh, logout, mint, exchange };
+enum class Call { Refresh, Logout, Mint, Exchange };
 
 inline std::string_view path_of(Call call) {
   switch (call) {
-    case Call::refresh: return "/api/auth/refresh";
-    case Call::logout: return "/api/auth/logout";
-    case Call::mint: return "/api/sso/ticket";
-    case Call::exchange: return "/api/sso/client-session";
+    case Call::Refresh: return "/api/auth/refresh";
+    case Call::Logout: return "/api/auth/logout";
+    case Call::Mint: return "/api/sso/ticket";
+    case Call::Exchange: return "/api/sso/client-session";
   }
   return "";
 }
@@ -46,22 +46,22 @@ struct Outcome {
 
 inline Outcome make_call(HttpClient& client, Call call, std::string_view credential) {
   switch (call) {
-    case Call::refresh: {
+    case Call::Refresh: {
       auto result = refresh_tokens(client, credential);
       if (!result) return {result.error(), {}};
       return {std::nullopt, {result->access_token, result->refresh_token}};
     }
-    case Call::logout: {
+    case Call::Logout: {
       auto result = logout(client, credential);
       if (!result) return {result.error(), {}};
       return {};
     }
-    case Call::mint: {
+    case Call::Mint: {
       auto result = mint_ticket(client, credential);
       if (!result) return {result.error(), {}};
       return {std::nullopt, {*result}};
     }
-    case Call::exchange: {
+    case Call::Exchange: {
       auto result = exchange_ticket(client, credential);
       if (!result) return {result.error(), {}};
       return {std::nullopt, {result->user_id, result->token, result->refresh_token}};

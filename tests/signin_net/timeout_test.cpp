@@ -28,7 +28,7 @@ struct Timed {
 Timed timed_mint() {
   HttpClient client = http_client();
   const auto start = Clock::now();
-  Outcome outcome = make_call(client, Call::mint, "access");
+  Outcome outcome = make_call(client, Call::Mint, "access");
   return {outcome, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
 }
 
@@ -39,7 +39,7 @@ TEST_F(SigninApiTest, AServerThatNeverAnswersIsUnavailableAfterTheReplyDeadline)
 
   const Timed result = timed_mint();
 
-  EXPECT_EQ(result.outcome.error, NetError::unavailable);
+  EXPECT_EQ(result.outcome.error, NetError::Unavailable);
   EXPECT_GE(result.took, 8000ms);
   EXPECT_LT(result.took, 12000ms);
   EXPECT_EQ(server.request_count(), 1u);
@@ -65,7 +65,7 @@ TEST_P(StalledBody, IsABadReplyAfterTheBodyDeadline) {
 
   const Timed result = timed_mint();
 
-  EXPECT_EQ(result.outcome.error, NetError::bad_reply);
+  EXPECT_EQ(result.outcome.error, NetError::BadReply);
   EXPECT_GE(result.took, c.at_least);
   EXPECT_LT(result.took, c.below);
 }
@@ -108,7 +108,7 @@ TEST_F(SigninApiTest, AHostThatNeverCompletesTheHandshakeIsUnavailableAtTheConne
   const Timed result = timed_mint();
   ::close(listener);
 
-  EXPECT_EQ(result.outcome.error, NetError::unavailable);
+  EXPECT_EQ(result.outcome.error, NetError::Unavailable);
   EXPECT_GE(result.took, 4000ms);
   EXPECT_LT(result.took, 7000ms);
 }
@@ -124,7 +124,7 @@ TEST_F(SigninApiTest, ALogoutThatIsNeverAnsweredFailsAfterTheReplyDeadline) {
   const auto took = Clock::now() - start;
 
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), NetError::unavailable);
+  EXPECT_EQ(result.error(), NetError::Unavailable);
   EXPECT_GE(took, 8000ms);
   EXPECT_LT(took, 12000ms);
 }

@@ -15,7 +15,7 @@
 namespace zv::fw::test {
 
 // The exit code of a run that the watchdog ended.
-inline constexpr int watchdog_code = 99;
+inline constexpr int kWatchdogCode = 99;
 
 inline WindowOptions window_named(std::string label) {
   WindowOptions options;
@@ -34,7 +34,7 @@ inline SetupHook opening(std::vector<WindowOptions> windows) {
 }
 
 // Runs `app`'s loop on this thread and `drive` on a thread of its own once setup has run; returns run()'s
-// exit code, `watchdog_code` when the run lasted longer than `limit`.
+// exit code, `kWatchdogCode` when the run lasted longer than `limit`.
 inline int run_driven(App& app, const std::function<void(AppHandle)>& drive, std::chrono::seconds limit) {
   AppHandle handle = app.handle();
   std::atomic<bool> finished{false};
@@ -46,7 +46,7 @@ inline int run_driven(App& app, const std::function<void(AppHandle)>& drive, std
   std::thread watchdog([&] {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!finished) handle.exit(watchdog_code);
+    if (!finished) handle.exit(kWatchdogCode);
   });
   int code = app.run();
   finished = true;

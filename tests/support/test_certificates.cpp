@@ -22,7 +22,7 @@ struct CertFree {
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
 
-constexpr const char* server_names =
+constexpr const char* kServerNames =
     "DNS:localhost,DNS:*.zelvi.localhost,DNS:app.zelvi.localhost,IP:127.0.0.1,IP:::1";
 
 bool add_extension(X509* cert, X509V3_CTX* context, int nid, const char* value) {
@@ -69,7 +69,7 @@ Cert make_certificate(EVP_PKEY* key, const char* common_name, bool authority, X5
          add_extension(cert.get(), &context, NID_key_usage, "critical,digitalSignature") &&
          add_extension(cert.get(), &context, NID_ext_key_usage, "serverAuth") &&
          add_extension(cert.get(), &context, NID_authority_key_identifier, "keyid:always") &&
-         add_extension(cert.get(), &context, NID_subject_alt_name, server_names);
+         add_extension(cert.get(), &context, NID_subject_alt_name, kServerNames);
   }
   if (!ok) return nullptr;
   if (X509_sign(cert.get(), issuer_key != nullptr ? issuer_key : key, EVP_sha256()) <= 0) return nullptr;

@@ -36,11 +36,11 @@ TEST(InstallerFileName, KeepsTheLastPartsPermittedCharactersAndChecksTheKind) {
 }
 
 TEST(InstallerKind, IsTheLowerCasedEnding) {
-  EXPECT_EQ(installer_kind("A.EXE"), InstallerKind::exe);
-  EXPECT_EQ(installer_kind("a.Msi"), InstallerKind::msi);
-  EXPECT_EQ(installer_kind("a.APPIMAGE"), InstallerKind::appimage);
-  EXPECT_EQ(installer_kind("a.deb"), InstallerKind::deb);
-  EXPECT_EQ(installer_kind("a.exe.deb"), InstallerKind::deb);
+  EXPECT_EQ(installer_kind("A.EXE"), InstallerKind::Exe);
+  EXPECT_EQ(installer_kind("a.Msi"), InstallerKind::Msi);
+  EXPECT_EQ(installer_kind("a.APPIMAGE"), InstallerKind::AppImage);
+  EXPECT_EQ(installer_kind("a.deb"), InstallerKind::Deb);
+  EXPECT_EQ(installer_kind("a.exe.deb"), InstallerKind::Deb);
   EXPECT_EQ(installer_kind("deb"), std::nullopt);
 }
 

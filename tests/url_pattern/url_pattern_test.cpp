@@ -305,16 +305,16 @@ TEST(UrlPatternDirectMatcher, PathnamesMatchLikeTheRegexp) {
       {"/foo/:bar*/baz", {"/foo/baz", "/foo/x/baz", "/foo/x/y/baz", "/foo//baz"}},
       {"/caf%C3%A9/:x", {"/caf%C3%A9/y", "/caf%c3%a9/y"}},
   };
-  expect_same_as_regexp(zv::url::pattern::pathname_options, zv::url::pattern::canonicalize_pathname, cases);
+  expect_same_as_regexp(zv::url::pattern::kPathnameOptions, zv::url::pattern::canonicalize_pathname, cases);
 
-  zv::url::pattern::Options ignore_case = zv::url::pattern::pathname_options;
+  zv::url::pattern::Options ignore_case = zv::url::pattern::kPathnameOptions;
   ignore_case.ignore_case = true;
   expect_same_as_regexp(ignore_case, zv::url::pattern::canonicalize_pathname,
                         {{"/Foo/:bar", {"/fOO/Baz", "/FOO/x/y"}}, {"{/AB}*", {"/ab/Ab/aB", "/abc"}}});
 }
 
 TEST(UrlPatternDirectMatcher, HostnamesAndUndelimitedComponentsMatchLikeTheRegexp) {
-  expect_same_as_regexp(zv::url::pattern::hostname_options, zv::url::pattern::canonicalize_hostname,
+  expect_same_as_regexp(zv::url::pattern::kHostnameOptions, zv::url::pattern::canonicalize_hostname,
                         {
                             {"*.zelvi.example", {"app.zelvi.example", "zelvi.example", ".zelvi.example",
                                                  "a.b.zelvi.example", "evilzelvi.example", "a\nb.zelvi.example",
@@ -325,7 +325,7 @@ TEST(UrlPatternDirectMatcher, HostnamesAndUndelimitedComponentsMatchLikeTheRegex
                             {"{:sub.}*example.com", {"example.com", "a.example.com", "a.b.example.com"}},
                             {":a.:b", {"x.y", "x.y.z", "x"}},
                         });
-  expect_same_as_regexp(zv::url::pattern::default_options, zv::url::pattern::canonicalize_search,
+  expect_same_as_regexp(zv::url::pattern::kDefaultOptions, zv::url::pattern::canonicalize_search,
                         {
                             {":a:b", {"xy", "xyz", "x"}},
                             {"q=:v&*", {"q=1&", "q=1&x=2", "q=&x", "q=1"}},

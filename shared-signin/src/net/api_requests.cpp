@@ -10,18 +10,18 @@
 namespace zv::signin {
 namespace {
 
-constexpr std::string_view refresh_path = "/api/auth/refresh";
-constexpr std::string_view logout_path = "/api/auth/logout";
-constexpr std::string_view ticket_path = "/api/sso/ticket";
-constexpr std::string_view client_session_path = "/api/sso/client-session";
-constexpr std::string_view desktop_panel = "sulo-desktop";
-constexpr std::size_t ticket_min_bytes = 16;
+constexpr std::string_view kRefreshPath = "/api/auth/refresh";
+constexpr std::string_view kLogoutPath = "/api/auth/logout";
+constexpr std::string_view kTicketPath = "/api/sso/ticket";
+constexpr std::string_view kClientSessionPath = "/api/sso/client-session";
+constexpr std::string_view kDesktopPanel = "sulo-desktop";
+constexpr std::size_t kTicketMinBytes = 16;
 
 // Sends the body and hands back the reply's head; a body that cannot be written sends nothing.
 std::expected<HttpReply, NetError> post(HttpClient& client, std::string_view path, JsonBody body,
                                         std::optional<std::string_view> bearer_token = std::nullopt) {
   std::optional<WipedString> text = std::move(body).finish();
-  if (!text) return std::unexpected(NetError::unavailable);
+  if (!text) return std::unexpected(NetError::Unavailable);
   auto reply = client.post_json(path, *text, bearer_token);
   secure_wipe(*text);
   return reply;
@@ -75,19 +75,19 @@ RefreshedTokens::~RefreshedTokens() {
 std::expected<RefreshedTokens, NetError> refresh_tokens(HttpClient& client, std::string_view refresh_token) {
   JsonBody body;
   body.add_string("refreshToken", refresh_token);
-  const auto reply = post_and_read(client, refresh_path, std::move(body));
+  const auto reply = post_and_read(client, kRefreshPath, std::move(body));
   if (!reply) return std::unexpected(reply.error());
   const WipedString* token = string_member(*reply, "token");
-  if (token == nullptr) return std::unexpected(NetError::bad_reply);
+  if (token == nullptr) return std::unexpected(NetError::BadReply);
   const WipedString* renewed = string_member(*reply, "refreshToken");
-  if (renewed == nullptr) return std::unexpected(NetError::bad_reply);
+  if (renewed == nullptr) return std::unexpected(NetError::BadReply);
   return RefreshedTokens(copy_text(*token), copy_text(*renewed));
 }
 
 std::expected<void, NetError> logout(HttpClient& client, std::string_view refresh_token) {
   JsonBody body;
   body.add_bool("everywhere", true).add_string("refreshToken", refresh_token);
-  auto reply = post(client, logout_path, std::move(body));
+  auto reply = post(client, kLogoutPath, std::move(body));
   if (!reply) return std::unexpected(reply.error());
   // Decided by the status alone; the body is never read and goes with the reply.
   if (const auto error = status_error(reply->status())) return std::unexpected(*error);
@@ -96,28 +96,28 @@ std::expected<void, NetError> logout(HttpClient& client, std::string_view refres
 
 std::expected<std::string, NetError> mint_ticket(HttpClient& client, std::string_view access_token) {
   JsonBody body;
-  body.add_string("panel", desktop_panel);
-  const auto reply = post_and_read(client, ticket_path, std::move(body), access_token);
+  body.add_string("panel", kDesktopPanel);
+  const auto reply = post_and_read(client, kTicketPath, std::move(body), access_token);
   if (!reply) return std::unexpected(reply.error());
   const WipedString* ticket = string_member(*reply, "ticket");
-  if (ticket == nullptr || ticket->size() < ticket_min_bytes) return std::unexpected(NetError::bad_reply);
+  if (ticket == nullptr || ticket->size() < kTicketMinBytes) return std::unexpected(NetError::BadReply);
   return copy_text(*ticket);
 }
 
 std::expected<ClientSession, NetError> exchange_ticket(HttpClient& client, std::string_view ticket) {
   JsonBody body;
   body.add_string("ticket", ticket);
-  const auto reply = post_and_read(client, client_session_path, std::move(body));
+  const auto reply = post_and_read(client, kClientSessionPath, std::move(body));
   if (!reply) return std::unexpected(reply.error());
-  if (!reply->is_object()) return std::unexpected(NetError::bad_reply);
+  if (!reply->is_object()) return std::unexpected(NetError::BadReply);
   const auto user = reply->find("user");
-  if (user == reply->end() || !user->is_object()) return std::unexpected(NetError::bad_reply);
+  if (user == reply->end() || !user->is_object()) return std::unexpected(NetError::BadReply);
   const WipedString* user_id = string_member(*user, "id");
-  if (user_id == nullptr || user_id->empty()) return std::unexpected(NetError::bad_reply);
+  if (user_id == nullptr || user_id->empty()) return std::unexpected(NetError::BadReply);
   const WipedString* token = string_member(*reply, "token");
-  if (token == nullptr) return std::unexpected(NetError::bad_reply);
+  if (token == nullptr) return std::unexpected(NetError::BadReply);
   const WipedString* refresh_token = string_member(*reply, "refreshToken");
-  if (refresh_token == nullptr) return std::unexpected(NetError::bad_reply);
+  if (refresh_token == nullptr) return std::unexpected(NetError::BadReply);
   return ClientSession(copy_text(*user_id), copy_text(*token), copy_text(*refresh_token));
 }
 

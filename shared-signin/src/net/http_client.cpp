@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* signin_user_agent = "ZelviDesktop-Signin/0.1.0";
+constexpr const char* kSigninUserAgent = "ZelviDesktop-Signin/0.1.0";
 
 // HTTP field values cannot carry control characters other than tab, nor DEL. Bytes from 0x80 up are
 // allowed and go out as they are.
@@ -66,7 +66,7 @@ void free_header_list(curl_slist* list) noexcept {
 }  // namespace
 
 ClientSettings ClientSettings::standard() {
-  return ClientSettings{signin_user_agent, std::chrono::seconds(4), std::chrono::seconds(8)};
+  return ClientSettings{kSigninUserAgent, std::chrono::seconds(4), std::chrono::seconds(8)};
 }
 
 ClientSettings ClientSettings::fallback() {
@@ -209,11 +209,11 @@ HttpClient::~HttpClient() = default;
 
 std::expected<HttpReply, NetError> HttpClient::post_json(std::string_view path, std::string_view json_body,
                                                          std::optional<std::string_view> bearer_token) {
-  if (impl_ == nullptr) return std::unexpected(NetError::unavailable);
+  if (impl_ == nullptr) return std::unexpected(NetError::Unavailable);
   Impl& transfer = *impl_;
   transfer.detach();
   // A token that cannot be a header value never reaches the network.
-  if (bearer_token && !can_be_header_value(*bearer_token)) return std::unexpected(NetError::unavailable);
+  if (bearer_token && !can_be_header_value(*bearer_token)) return std::unexpected(NetError::Unavailable);
 
   bool ready = true;
   auto add_header = [&](const char* line) {
@@ -242,7 +242,7 @@ std::expected<HttpReply, NetError> HttpClient::post_json(std::string_view path, 
           curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.header_list) == CURLE_OK;
   if (!ready || curl_multi_add_handle(transfer.multi, easy) != CURLM_OK) {
     transfer.detach();
-    return std::unexpected(NetError::unavailable);
+    return std::unexpected(NetError::Unavailable);
   }
   transfer.attached = true;
   ++transfer.transfer_number;
@@ -251,7 +251,7 @@ std::expected<HttpReply, NetError> HttpClient::post_json(std::string_view path, 
   const auto deadline = Clock::now() + transfer.settings.reply_timeout;
   if (!transfer.drive(deadline, true) || !transfer.head_complete) {
     transfer.detach();
-    return std::unexpected(NetError::unavailable);
+    return std::unexpected(NetError::Unavailable);
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

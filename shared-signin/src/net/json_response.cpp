@@ -32,9 +32,9 @@ std::expected<SecretJson, NetError> read_json_response(HttpReply reply) {
   // Reading and parsing get the reply time-out afresh, counted from here.
   const auto deadline = std::chrono::steady_clock::now() + HttpReplyAccess::reply_timeout(reply);
   const WipedString* body = HttpReplyAccess::read_body(reply, deadline);
-  if (body == nullptr) return std::unexpected(NetError::bad_reply);
+  if (body == nullptr) return std::unexpected(NetError::BadReply);
   auto value = parse_secret_json(std::string_view(body->data(), body->size()));
-  if (!value || std::chrono::steady_clock::now() > deadline) return std::unexpected(NetError::bad_reply);
+  if (!value || std::chrono::steady_clock::now() > deadline) return std::unexpected(NetError::BadReply);
   return std::move(*value);
 }
 

@@ -3,18 +3,18 @@
 namespace zv::signin {
 
 std::optional<NetError> status_error(long status) noexcept {
-  if (status == 401 || status == 403) return NetError::refused;
-  if (status < 200 || status > 299) return NetError::unavailable;
+  if (status == 401 || status == 403) return NetError::Refused;
+  if (status < 200 || status > 299) return NetError::Unavailable;
   return std::nullopt;
 }
 
 std::string_view net_error_name(NetError error) noexcept {
   switch (error) {
-    case NetError::refused:
+    case NetError::Refused:
       return "refused";
-    case NetError::unavailable:
+    case NetError::Unavailable:
       return "unavailable";
-    case NetError::bad_reply:
+    case NetError::BadReply:
       return "bad-reply";
   }
   return "unavailable";

@@ -7,12 +7,12 @@ namespace zv::signin {
 
 enum class NetError {
   // The reply's status was 401 or 403.
-  refused,
+  Refused,
   // The request did not complete (connection, name resolution, TLS, no reply head in time, a header value
   // that cannot be sent), or the status was outside 200..299 and neither 401 nor 403.
-  unavailable,
+  Unavailable,
   // A 2xx reply whose body was not read in time, is not JSON, or lacks a member the request needs.
-  bad_reply,
+  BadReply,
 };
 
 // What a reply's status alone says: refused for 401 or 403, unavailable for any other status outside
