@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "framework/bridge/page_event_script.h"
 #include "framework/bridge/page_channel.h"
+#include "framework/bridge/page_event_script.h"
 #include "framework/command_answers.h"
 #include "framework/modules/builtin_modules.h"
 #include "framework/window_label.h"
@@ -212,7 +212,8 @@ std::expected<void, Error> AppCore::emit(std::string_view event, const nlohmann:
   return emit_script(page_event_script(event, payload));
 }
 
-std::expected<void, Error> AppCore::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) {
+std::expected<void, Error> AppCore::emit_ordered(std::string_view event,
+                                                 const nlohmann::ordered_json& payload) {
   return emit_script(page_event_script(event, payload));
 }
 

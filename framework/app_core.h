@@ -76,7 +76,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // The window's native (main thread only); null when the window is gone.
   static NativeWindow* native_of(const WindowHandle& window) { return window.core_->native.get(); }
   // Hands an event to the page listeners of the window labelled `label` only.
-  std::expected<void, Error> emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
+  std::expected<void, Error> emit_to(std::string_view label, std::string_view event,
+                                     const nlohmann::json& payload);
 
   // BackendHost
   const Context& context() const override { return context_; }
@@ -108,7 +109,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   std::unique_ptr<CommandBridge> bridge_;
 
   mutable std::mutex windows_mutex_;
-  std::vector<std::shared_ptr<WindowCore>> windows_;  // open, in order of creation
+  std::vector<std::shared_ptr<WindowCore>> windows_;      // open, in order of creation
   std::vector<std::unique_ptr<NativeWindow>> graveyard_;  // destroyed natives, freed at top level
 
   // Main thread only.

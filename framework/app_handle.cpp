@@ -19,7 +19,9 @@ std::expected<WindowHandle, Error> AppHandle::create_window(WindowOptions option
   return made;
 }
 
-std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const { return core_->find_window(label); }
+std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const {
+  return core_->find_window(label);
+}
 
 std::vector<WindowHandle> AppHandle::windows() const { return core_->open_windows(); }
 
@@ -33,7 +35,8 @@ std::expected<void, Error> AppHandle::emit(std::string_view event, const nlohman
   return core_->emit(event, payload);
 }
 
-std::expected<void, Error> AppHandle::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const {
+std::expected<void, Error> AppHandle::emit_ordered(std::string_view event,
+                                                   const nlohmann::ordered_json& payload) const {
   return core_->emit_ordered(event, payload);
 }
 

@@ -70,9 +70,11 @@ class AppHandle {
   // Sends an event with a JSON payload to every web view's page listeners. From any thread.
   std::expected<void, Error> emit(std::string_view event, const nlohmann::json& payload) const;
   // The same with a payload whose members keep the order in which they were inserted.
-  std::expected<void, Error> emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const;
+  std::expected<void, Error> emit_ordered(std::string_view event,
+                                          const nlohmann::ordered_json& payload) const;
   // The same, to the page listeners of one window.
-  std::expected<void, Error> emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) const;
+  std::expected<void, Error> emit_to(std::string_view label, std::string_view event,
+                                     const nlohmann::json& payload) const;
 
   // Asks the application to end with `code`: every window closes and run() returns the code. From any
   // thread (posted; on the main thread the request takes effect at once). False when the loop is already

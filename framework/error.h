@@ -27,8 +27,8 @@ struct Error {
 //   auto rid = args::required<std::uint64_t>(call, "rid");
 //   ZV_TRY(rid);
 //   ZV_TRY(core->start_backend());
-#define ZV_TRY(...)                                                                            \
-  do {                                                                                         \
-    if (auto&& zv_try_result = (__VA_ARGS__); !zv_try_result)                                  \
-      return std::unexpected(std::move(zv_try_result).error());                                \
+#define ZV_TRY(...)                                             \
+  do {                                                          \
+    if (auto&& zv_try_result = (__VA_ARGS__); !zv_try_result)   \
+      return std::unexpected(std::move(zv_try_result).error()); \
   } while (false)

@@ -8,7 +8,8 @@
 namespace zv::fw::args {
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(detail);
 }
 
 std::string missing_key(std::string_view command, std::string_view key) {
@@ -22,7 +23,8 @@ std::string bytes_payload(std::string_view command, std::string_view key) {
 
 std::string too_deep(std::string_view command, std::string_view key) {
   std::string detail = "nested deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects";
-  if (key.empty()) return "invalid args for command `" + std::string(command) + "`: the arguments are " + detail;
+  if (key.empty())
+    return "invalid args for command `" + std::string(command) + "`: the arguments are " + detail;
   return invalid_args(key, command, "the value is " + detail);
 }
 
@@ -32,7 +34,8 @@ namespace {
 std::string describe(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
     case nlohmann::json::value_t::string: return "string " + value.dump();
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
@@ -92,15 +95,16 @@ std::expected<std::int64_t, std::string> convert(const nlohmann::json& value) {
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
     auto u = value.get<std::uint64_t>();
-    if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(u);
+    if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return static_cast<std::int64_t>(u);
     return std::unexpected(value_message(value, "an integer"));
   }
   return std::unexpected(type_message(value, "an integer"));
 }
 
 // The value under `key`: null when absent (or the payload is no object); an error for a bytes payload.
-std::expected<const nlohmann::json*, std::string> lookup(std::string_view command, const InvokePayload& payload,
-                                                         std::string_view key) {
+std::expected<const nlohmann::json*, std::string> lookup(std::string_view command,
+                                                         const InvokePayload& payload, std::string_view key) {
   const auto* json = std::get_if<nlohmann::json>(&payload);
   if (!json) return std::unexpected(invalid_args(key, command, bytes_payload(command, key)));
   if (!json->is_object()) return nullptr;
@@ -111,7 +115,8 @@ std::expected<const nlohmann::json*, std::string> lookup(std::string_view comman
 }  // namespace
 
 template <class T>
-std::expected<T, std::string> required(std::string_view command, const InvokePayload& payload, std::string_view key) {
+std::expected<T, std::string> required(std::string_view command, const InvokePayload& payload,
+                                       std::string_view key) {
   auto value = lookup(command, payload, key);
   if (!value) return std::unexpected(std::move(value.error()));
   if (!*value) return std::unexpected(invalid_args(key, command, missing_key(command, key)));
@@ -131,9 +136,10 @@ std::expected<std::optional<T>, std::string> optional(std::string_view command, 
   return std::optional<T>(std::move(*converted));
 }
 
-#define ZV_FW_ARG_TYPE(T)                                                                      \
-  template std::expected<T, std::string> required<T>(std::string_view, const InvokePayload&, std::string_view); \
-  template std::expected<std::optional<T>, std::string> optional<T>(std::string_view, const InvokePayload&,    \
+#define ZV_FW_ARG_TYPE(T)                                                                                   \
+  template std::expected<T, std::string> required<T>(std::string_view, const InvokePayload&,                \
+                                                     std::string_view);                                     \
+  template std::expected<std::optional<T>, std::string> optional<T>(std::string_view, const InvokePayload&, \
                                                                     std::string_view);
 ZV_FW_ARG_TYPE(std::string)
 ZV_FW_ARG_TYPE(bool)

@@ -19,7 +19,8 @@ namespace zv::fw::args {
 // T is one of: std::string, bool, double, std::int64_t, std::uint64_t (a non-negative integer),
 // nlohmann::json (any value).
 template <class T>
-std::expected<T, std::string> required(std::string_view command, const InvokePayload& payload, std::string_view key);
+std::expected<T, std::string> required(std::string_view command, const InvokePayload& payload,
+                                       std::string_view key);
 template <class T>
 std::expected<std::optional<T>, std::string> optional(std::string_view command, const InvokePayload& payload,
                                                       std::string_view key);

@@ -18,7 +18,8 @@ bool is_local_address(std::string_view address) {
 }
 
 bool is_local_url(const url::Url& address) {
-  return address.scheme == kAppScheme && address.host == "localhost" && !address.port && !address.has_credentials();
+  return address.scheme == kAppScheme && address.host == "localhost" && !address.port &&
+         !address.has_credentials();
 }
 
 }  // namespace zv::fw

@@ -10,14 +10,17 @@ namespace zv::fw {
 
 std::string_view mime_type_for_path(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> types{{
-      {"html", "text/html"},         {"htm", "text/html"},          {"css", "text/css"},
-      {"js", "text/javascript"},     {"mjs", "text/javascript"},    {"json", "application/json"},
-      {"map", "application/json"},   {"svg", "image/svg+xml"},      {"png", "image/png"},
-      {"jpg", "image/jpeg"},         {"jpeg", "image/jpeg"},        {"gif", "image/gif"},
-      {"webp", "image/webp"},        {"ico", "image/vnd.microsoft.icon"}, {"woff", "font/woff"},
-      {"woff2", "font/woff2"},       {"ttf", "font/ttf"},           {"otf", "font/otf"},
-      {"wasm", "application/wasm"},  {"txt", "text/plain"},         {"xml", "application/xml"},
-      {"mp3", "audio/mpeg"},
+      {"html", "text/html"},        {"htm", "text/html"},
+      {"css", "text/css"},          {"js", "text/javascript"},
+      {"mjs", "text/javascript"},   {"json", "application/json"},
+      {"map", "application/json"},  {"svg", "image/svg+xml"},
+      {"png", "image/png"},         {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+      {"webp", "image/webp"},       {"ico", "image/vnd.microsoft.icon"},
+      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},          {"otf", "font/otf"},
+      {"wasm", "application/wasm"}, {"txt", "text/plain"},
+      {"xml", "application/xml"},   {"mp3", "audio/mpeg"},
   }};
   auto slash = path.find_last_of('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

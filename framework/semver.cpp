@@ -42,8 +42,8 @@ bool are_valid_identifiers(std::string_view text, bool numeric_needs_no_leading_
   std::size_t start = 0;
   while (true) {
     std::size_t dot = text.find('.', start);
-    std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos
-                                                                              : dot - start);
+    std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (part.empty()) return false;
     for (char c : part) {
       if (!is_identifier_char(c)) return false;

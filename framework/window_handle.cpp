@@ -44,9 +44,9 @@ std::expected<std::string, Error> WindowHandle::url() const {
   return *got;
 }
 
-#define ZV_FW_VOID_OP(name, call)                                                  \
-  std::expected<void, Error> WindowHandle::name const {                            \
-    return on_native<void>(core_, [&](NativeWindow& w) { w.call; });               \
+#define ZV_FW_VOID_OP(name, call)                                    \
+  std::expected<void, Error> WindowHandle::name const {              \
+    return on_native<void>(core_, [&](NativeWindow& w) { w.call; }); \
   }
 ZV_FW_VOID_OP(show(), show())
 ZV_FW_VOID_OP(hide(), hide())
@@ -69,9 +69,9 @@ std::expected<void, Error> WindowHandle::toggle_maximize() const {
   return on_native<void>(core_, [](NativeWindow& w) { w.is_maximized() ? w.unmaximize() : w.maximize(); });
 }
 
-#define ZV_FW_QUERY(type, name)                                                          \
-  std::expected<type, Error> WindowHandle::name() const {                                \
-    return on_native<type>(core_, [](NativeWindow& w) { return w.name(); });             \
+#define ZV_FW_QUERY(type, name)                                              \
+  std::expected<type, Error> WindowHandle::name() const {                    \
+    return on_native<type>(core_, [](NativeWindow& w) { return w.name(); }); \
   }
 ZV_FW_QUERY(bool, is_maximized)
 ZV_FW_QUERY(bool, is_fullscreen)
@@ -125,7 +125,8 @@ std::expected<void, Error> WindowHandle::clear_browsing_data() const {
     });
   }
   std::unique_lock lock(outcome->mutex);
-  while (!outcome->finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return outcome->result.has_value(); })) {
+  while (!outcome->finished.wait_for(lock, std::chrono::milliseconds(100),
+                                     [&] { return outcome->result.has_value(); })) {
     if (app->loop_gone()) return std::unexpected(detail::loop_gone_error());
   }
   return *outcome->result;

@@ -3,8 +3,8 @@
 // framework offers. The
 // invoke key is random per run, so the text "KEY" in the input stands for it. Answers are written as the
 // page channel writes them.
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -61,14 +61,16 @@ struct Running {
   Running() {
     Builder builder;
     builder.invoke_handler(handle);
-    builder.setup(test::opening({{.label = "main", .address = WindowAddress::external("https://app.example/panel")}}));
+    builder.setup(
+        test::opening({{.label = "main", .address = WindowAddress::external("https://app.example/panel")}}));
     Context context = test::test_context();
     context.config.version = "1.0.0";
     // Commands that keep no state between calls, so that a long run does not grow.
     context.access_table = test::table_admitting(
-        {"take_args", "zelvi_take", "plugin:app|version", "plugin:app|name", "plugin:event|emit", "plugin:path|join",
-         "plugin:path|normalize", "plugin:path|resolve", "plugin:path|dirname", "plugin:path|basename",
-         "plugin:path|extname", "plugin:window|title", "plugin:window|inner_size", "plugin:webview|get_all_webviews"});
+        {"take_args", "zelvi_take", "plugin:app|version", "plugin:app|name", "plugin:event|emit",
+         "plugin:path|join", "plugin:path|normalize", "plugin:path|resolve", "plugin:path|dirname",
+         "plugin:path|basename", "plugin:path|extname", "plugin:window|title", "plugin:window|inner_size",
+         "plugin:webview|get_all_webviews"});
     auto owned = std::make_unique<headless::HeadlessBackend>();
     backend = owned.get();
     auto built = builder.build(std::move(context), std::move(owned));

@@ -13,7 +13,8 @@ using zv::signin::SecretJson;
 void take_string(const SecretJson& object, std::string_view name) {
   if (!object.is_object()) return;
   const auto found = object.find(name);
-  if (found != object.end() && found->is_string()) (void)found->get_ref<const zv::signin::WipedString&>().size();
+  if (found != object.end() && found->is_string())
+    (void)found->get_ref<const zv::signin::WipedString&>().size();
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!name) return 0;
   if (name->empty() || name->size() > 128 || name->front() == '.' || name->back() == '.') __builtin_trap();
   for (const char c : *name) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                         c == '-' || c == '_';
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                         c == '.' || c == '-' || c == '_';
     if (!allowed) __builtin_trap();
   }
   if (!zv::shell::installer_kind(*name)) __builtin_trap();

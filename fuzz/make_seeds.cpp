@@ -63,9 +63,16 @@ std::string utf16le(const std::string& text) {
     const unsigned char c = text[i];
     unsigned cp = c;
     std::size_t n = 1;
-    if (c >= 0xF0) { cp = c & 0x07; n = 4; }
-    else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-    else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
+    if (c >= 0xF0) {
+      cp = c & 0x07;
+      n = 4;
+    } else if (c >= 0xE0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else if (c >= 0xC0) {
+      cp = c & 0x1F;
+      n = 2;
+    }
     for (std::size_t k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
     i += n;
     if (cp >= 0x10000) {
@@ -92,13 +99,15 @@ int main(int argc, char** argv) {
   for (const auto& s : seed_lines(seeds / "url_parser.txt")) url.add(s);
   const json urls = load(conformance / "urltestdata.json");
   if (!urls.is_array()) {
-    std::cerr << "cannot read " << conformance / "urltestdata.json" << "\n";
+    std::cerr << "cannot read " << conformance / "urltestdata.json"
+              << "\n";
     return 1;
   }
   for (const auto& entry : urls) {
     if (!entry.is_object() || !entry.contains("input") || !entry["input"].is_string()) continue;
     std::string seed = entry["input"].get<std::string>();
-    if (entry.contains("base") && entry["base"].is_string()) seed += std::string(1, '\0') + entry["base"].get<std::string>();
+    if (entry.contains("base") && entry["base"].is_string())
+      seed += std::string(1, '\0') + entry["base"].get<std::string>();
     url.add(seed);
   }
 
@@ -106,7 +115,8 @@ int main(int argc, char** argv) {
   for (const auto& s : seed_lines(seeds / "url_pattern.txt")) pattern.add(s);
   const json patterns = load(conformance / "urlpatterntestdata.json");
   if (!patterns.is_array()) {
-    std::cerr << "cannot read " << conformance / "urlpatterntestdata.json" << "\n";
+    std::cerr << "cannot read " << conformance / "urlpatterntestdata.json"
+              << "\n";
     return 1;
   }
   for (const auto& entry : patterns) {
@@ -116,8 +126,10 @@ int main(int argc, char** argv) {
     unsigned char mode = 0;
     std::string text;
     if (args[0].is_string()) text = args[0].get<std::string>();
-    else if (args[0].is_object()) { mode |= 1; text = args[0].dump(-1, ' ', false, json::error_handler_t::replace); }
-    else continue;
+    else if (args[0].is_object()) {
+      mode |= 1;
+      text = args[0].dump(-1, ' ', false, json::error_handler_t::replace);
+    } else continue;
     std::string pattern_base;
     for (std::size_t k = 1; k < args.size(); ++k) {
       if (args[k].is_string()) pattern_base = args[k].get<std::string>();
@@ -127,7 +139,10 @@ int main(int argc, char** argv) {
     if (entry.contains("inputs") && entry["inputs"].is_array() && !entry["inputs"].empty()) {
       const json& inputs = entry["inputs"];
       if (inputs[0].is_string()) input = inputs[0].get<std::string>();
-      else if (inputs[0].is_object()) { mode |= 2; input = inputs[0].dump(-1, ' ', false, json::error_handler_t::replace); }
+      else if (inputs[0].is_object()) {
+        mode |= 2;
+        input = inputs[0].dump(-1, ' ', false, json::error_handler_t::replace);
+      }
       if (inputs.size() > 1 && inputs[1].is_string()) input_base = inputs[1].get<std::string>();
     }
     // A constructor string's base and an input's base share the last field; the pattern's goes first.
@@ -163,10 +178,11 @@ int main(int argc, char** argv) {
 
   // Small images of the kinds pages send as icons: PNG, ICO, and a PNG cut short.
   Corpus image(out, "image_decoder_fuzz");
-  const std::string png = std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
-                                      "\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0"
-                                      "\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-                                      70);
+  const std::string png = std::string(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+      "\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0"
+      "\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+      70);
   image.add(png);
   image.add(png.substr(0, 40));
   std::string ico("\0\0\x01\0\x01\0\x01\x01\0\0\x01\0\x20\0", 14);
@@ -175,9 +191,10 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 4; ++k) ico.push_back(static_cast<char>((offset >> (8 * k)) & 0xFF));
   image.add(ico + png);
 
-  std::printf("seeds: url %zu, pattern %zu, record %zu, blob %zu, marker %zu, reply %zu, bridge %zu, installer %zu, "
-              "chunk %zu\n",
-              url.count(), pattern.count(), record.count(), blob.count(), marker.count(), reply.count(), bridge.count(),
-              installer.count(), chunk.count());
+  std::printf(
+      "seeds: url %zu, pattern %zu, record %zu, blob %zu, marker %zu, reply %zu, bridge %zu, installer %zu, "
+      "chunk %zu\n",
+      url.count(), pattern.count(), record.count(), blob.count(), marker.count(), reply.count(),
+      bridge.count(), installer.count(), chunk.count());
   return 0;
 }

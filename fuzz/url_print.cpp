@@ -15,7 +15,10 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[k], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t nul = text.find('\0');
-    nlohmann::json line{{"file", argv[k]}, {"input", text.substr(0, nul)}, {"base", nullptr}, {"href", nullptr}};
+    nlohmann::json line{{"file", argv[k]},
+                        {"input", text.substr(0, nul)},
+                        {"base", nullptr},
+                        {"href", nullptr}};
     std::optional<zv::url::Url> url;
     if (nul == std::string::npos) {
       url = zv::url::parse(text);

@@ -81,11 +81,11 @@ class CapabilityResolver {
   }
 
   // A member with a colon names another manifest's permission or set; one without, its own manifest's.
-  std::expected<void, std::string> grant_members(std::string_view key, const std::vector<std::string>& members,
-                                                 int depth) {
+  std::expected<void, std::string> grant_members(std::string_view key,
+                                                 const std::vector<std::string>& members, int depth) {
     for (const std::string& member : members) {
-      auto granted = member.find(':') == std::string::npos ? grant_in(key, member, depth + 1)
-                                                           : grant(member, depth + 1);
+      auto granted =
+          member.find(':') == std::string::npos ? grant_in(key, member, depth + 1) : grant(member, depth + 1);
       if (!granted) return granted;
     }
     return {};
@@ -159,14 +159,16 @@ std::expected<CommandAccessTable, std::string> build_command_access_table(const 
   if (app == manifests.end()) return std::unexpected(error_text("no permission manifest", kAppManifestKey));
   for (const auto& [identifier, permission] : app->second.permissions) {
     if (!identifier.starts_with("allow-")) continue;
-    if (auto granted = resolver.grant(identifier); !granted) return std::unexpected(std::move(granted.error()));
+    if (auto granted = resolver.grant(identifier); !granted)
+      return std::unexpected(std::move(granted.error()));
   }
   if (auto granted = resolver.grant(kCapabilityFrameworkGrant); !granted)
     return std::unexpected(std::move(granted.error()));
 
   const std::vector<std::string> remote_origins = capability_remote_origins();
   CommandAccessTable table;
-  const auto insert = [&](auto& commands, std::vector<std::string> names) -> std::expected<void, std::string> {
+  const auto insert = [&](auto& commands,
+                          std::vector<std::string> names) -> std::expected<void, std::string> {
     for (std::string& name : names) {
       auto grants = capability_grants(remote_origins);
       if (!grants) return std::unexpected(std::move(grants.error()));

@@ -18,7 +18,7 @@ std::span<const std::uint8_t> compressed_start_page();
 class EmbeddedAssetTable final : public fw::AssetTable {
  public:
   struct Entry {
-    std::string_view key;                   // the exact lookup key, such as "/index.html"
+    std::string_view key;                  // the exact lookup key, such as "/index.html"
     std::span<const std::uint8_t> brotli;  // the page, Brotli-compressed
   };
 

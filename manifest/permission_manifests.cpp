@@ -102,8 +102,10 @@ std::map<std::string, PermissionEntry> command_permissions(std::string_view comm
     permissions.emplace(std::move(identifier), std::move(entry));
   };
   const std::vector<std::string_view> names = words(commands);
-  for (std::string_view command : names) add(permission_identifier("allow-", command), {std::string(command)}, {});
-  for (std::string_view command : names) add(permission_identifier("deny-", command), {}, {std::string(command)});
+  for (std::string_view command : names)
+    add(permission_identifier("allow-", command), {std::string(command)}, {});
+  for (std::string_view command : names)
+    add(permission_identifier("deny-", command), {}, {std::string(command)});
   return permissions;
 }
 
@@ -137,7 +139,8 @@ ManifestMap build_permission_manifests() {
   for (const ModuleData& data : kFrameworkModules) {
     PermissionManifest manifest;
     std::vector<std::string> members;
-    for (std::string_view command : words(data.default_set)) members.push_back(permission_identifier("allow-", command));
+    for (std::string_view command : words(data.default_set))
+      members.push_back(permission_identifier("allow-", command));
     manifest.default_set = default_set(std::move(members));
     manifest.permissions = command_permissions(data.commands);
     manifests.emplace("core:" + std::string(data.module), std::move(manifest));

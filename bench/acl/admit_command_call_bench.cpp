@@ -97,8 +97,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double baseline = results_["lookup_only"].ns;
     for (const char* name : {"decide/admitted_remote", "decide/admitted_local", "decide/refused_name"}) {
       const Result& r = results_[name];
-      std::printf("%-24s %7.1f ns per call, %5.2fx the name lookup (%.1f ns), %g allocations per call\n", name,
-                  r.ns, r.ns / baseline, baseline, r.allocs);
+      std::printf("%-24s %7.1f ns per call, %5.2fx the name lookup (%.1f ns), %g allocations per call\n",
+                  name, r.ns, r.ns / baseline, baseline, r.allocs);
     }
   }
 

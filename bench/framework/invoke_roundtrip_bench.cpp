@@ -37,8 +37,8 @@
 #include "framework/bridge/call_message.h"
 #include "framework/bridge/page_channel.h"
 #include "framework/builder.h"
-#include "framework/url/url.h"
 #include "framework/gtk/gtk_backend.h"
+#include "framework/url/url.h"
 #include "manifest/app_context.h"
 #include "manifest/command_access.h"
 #include "manifest/platform_hosts.h"
@@ -54,7 +54,7 @@ using namespace zv;
 using namespace std::chrono_literals;
 
 constexpr int kCallsPerRound = 100;  // one block
-constexpr int rounds = 60;            // blocks of each kind
+constexpr int rounds = 60;           // blocks of each kind
 constexpr int kHttpsPort = 443;
 
 // Starts once the bench has put the bare handler on this view; takes turns between the kinds of round
@@ -260,9 +260,8 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
         .payload = nlohmann::json::object(),
         .webview = {.label = "main", .window = window, .address = page_address},
         .app = app,
-        .responder = fw::Responder([&](fw::InvokeResult result) {
-          sink = sink + fw::channel::answer_text(result).size();
-        }),
+        .responder = fw::Responder(
+            [&](fw::InvokeResult result) { sink = sink + fw::channel::answer_text(result).size(); }),
         .grants = grants,
     };
     shell::invoke_handler(request);
@@ -279,7 +278,8 @@ int main() {
                  "https://%.*s/ on the default https port, so the bench must serve it there: run as root or "
                  "lower net.ipv4.ip_unprivileged_port_start (tools/install-deps.sh does), and make sure no "
                  "other run (the end-to-end tests) holds the port.\n",
-                 kHttpsPort, why->c_str(), static_cast<int>(hosts::app_host().size()), hosts::app_host().data());
+                 kHttpsPort, why->c_str(), static_cast<int>(hosts::app_host().size()),
+                 hosts::app_host().data());
     return 1;
   }
 
@@ -331,15 +331,17 @@ int main() {
     const auto body = result.wait(300s);
     if (!body) {
       const auto address = window->url();
-      failure = "no result from the page within 300 s (the server had " + std::to_string(server.request_count()) +
-                " requests; the window is at " + (address ? *address : address.error().message) + ")";
+      failure = "no result from the page within 300 s (the server had " +
+                std::to_string(server.request_count()) + " requests; the window is at " +
+                (address ? *address : address.error().message) + ")";
       return (void)handle.exit(3);
     }
     best = nlohmann::json::parse(*body, nullptr, false);
     if (!best.is_object()) failure = "the page posted " + *body;
     else if (best.contains("error")) failure = best["error"].dump();
     if (failure.empty() && table) {
-      on_webview(*window, [&](WebKitWebView*) { native = time_native_steps(*table, start_address, *window, handle); });
+      on_webview(*window,
+                 [&](WebKitWebView*) { native = time_native_steps(*table, start_address, *window, handle); });
     }
     handle.exit(failure.empty() ? 0 : 3);
   });
@@ -347,7 +349,8 @@ int main() {
   driver.join();
   server.stop();
   if (code != 0 || !failure.empty()) {
-    std::fprintf(stderr, "invoke bench: %s (exit %d)\n", failure.empty() ? "no result" : failure.c_str(), code);
+    std::fprintf(stderr, "invoke bench: %s (exit %d)\n", failure.empty() ? "no result" : failure.c_str(),
+                 code);
     return 1;
   }
   const double bare = best.value("bare", 0.0), shell = best.value("shell", 0.0);

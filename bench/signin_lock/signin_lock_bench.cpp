@@ -66,9 +66,10 @@ int main() {
     lock = std::max(lock, lock_round(dir));
   }
   std::filesystem::remove_all(dir);
-  std::printf("signin_lock: device lock take+release %.0f/s, bare O_CREAT|O_EXCL create+close+unlink %.0f/s, "
-              "ratio %.2f (target >= 0.90)\n",
-              lock, bare, lock / bare);
+  std::printf(
+      "signin_lock: device lock take+release %.0f/s, bare O_CREAT|O_EXCL create+close+unlink %.0f/s, "
+      "ratio %.2f (target >= 0.90)\n",
+      lock, bare, lock / bare);
   std::printf("signin_lock: against create+write pid+close+unlink %.0f/s, ratio %.2f\n", bare_with_pid,
               lock / bare_with_pid);
   return 0;

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string page = "https://app.zelvi.localhost:" + std::to_string(server.port()) + "/app/velto";
-  const std::string home = std::filesystem::temp_directory_path() / ("zv-bench-" + std::to_string(::getpid()));
+  const std::string home =
+      std::filesystem::temp_directory_path() / ("zv-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home + "/.cache");
 
   const std::vector<std::string> env{
@@ -96,9 +97,9 @@ int main(int argc, char** argv) {
       "XDG_DATA_HOME=" + home + "/.local/share",
       // Both programs are given the server's own certificate, so that neither first fails the TLS check
       // and then retries with the certificate allowed.
-      "ZV_E2E_CA_FILE=" + server.cert_pem_path(),
-      "ZELVI_SHARED_SIGNIN=0", "NO_AT_BRIDGE=1", "PATH=/nonexistent:/usr/bin:/bin",
-      "WEBKIT_DISABLE_DMABUF_RENDERER=1", "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+      "ZV_E2E_CA_FILE=" + server.cert_pem_path(), "ZELVI_SHARED_SIGNIN=0", "NO_AT_BRIDGE=1",
+      "PATH=/nonexistent:/usr/bin:/bin", "WEBKIT_DISABLE_DMABUF_RENDERER=1",
+      "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
 
   const auto measure = [&](const std::vector<std::string>& argv) -> std::optional<Sample> {
     const std::size_t before = server.request_count();
@@ -151,9 +152,10 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home);
   const double t_shell = median(shell_ms), t_bare = median(bare_ms);
   const double m_shell = median(shell_kib) / 1024, m_bare = median(bare_kib) / 1024;
-  std::printf("startup to load-finished: shell %.0f ms, bare WebKitGTK window %.0f ms, ratio %.2f (median of %d)\n",
-              t_shell, t_bare, t_shell / t_bare, rounds);
-  std::printf("peak RSS (process and its web processes): shell %.1f MiB, bare %.1f MiB, ratio %.2f\n", m_shell,
-              m_bare, m_shell / m_bare);
+  std::printf(
+      "startup to load-finished: shell %.0f ms, bare WebKitGTK window %.0f ms, ratio %.2f (median of %d)\n",
+      t_shell, t_bare, t_shell / t_bare, rounds);
+  std::printf("peak RSS (process and its web processes): shell %.1f MiB, bare %.1f MiB, ratio %.2f\n",
+              m_shell, m_bare, m_shell / m_bare);
   return 0;
 }

@@ -145,7 +145,8 @@ bool register_bare_handler(const fw::WindowHandle& window) {
   auto done = std::make_shared<std::promise<void>>();
   auto future = done->get_future();
   const auto posted = window.with_webview([done](fw::NativeWebView native) {
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(fw::gtk::web_view_of(native));
+    WebKitUserContentManager* content =
+        webkit_web_view_get_user_content_manager(fw::gtk::web_view_of(native));
     g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(bare_reply), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
     done->set_value();
@@ -213,10 +214,12 @@ void native_bench(const std::filesystem::path& dir) {
   const auto plain = dir / "plain.deb";
   double best_append = 1e9, best_write = 1e9, best_decode = 1e9;
   for (int r = 0; r < rounds + 1; ++r) {
-    if (!shell::begin_download(slot, "native.deb", 0)) return (void)std::fprintf(stderr, "update bench: no download\n");
+    if (!shell::begin_download(slot, "native.deb", 0))
+      return (void)std::fprintf(stderr, "update bench: no download\n");
     auto start = Clock::now();
     for (const auto& text : texts) {
-      if (!shell::append_chunk(slot, text)) return (void)std::fprintf(stderr, "update bench: a chunk failed\n");
+      if (!shell::append_chunk(slot, text))
+        return (void)std::fprintf(stderr, "update bench: a chunk failed\n");
     }
     const double append = seconds(Clock::now() - start);
 
@@ -330,19 +333,22 @@ int main() {
   driver.join();
   server.stop();
   if (code != 0 || !failure.empty()) {
-    std::fprintf(stderr, "update bench: %s (exit %d)\n", failure.empty() ? "no result" : failure.c_str(), code);
+    std::fprintf(stderr, "update bench: %s (exit %d)\n", failure.empty() ? "no result" : failure.c_str(),
+                 code);
     return 1;
   }
   const double bare = best.value("bare", 0.0), shell = best.value("shell", 0.0);
   std::printf("bare WebKitGTK script messages, 1-8 MiB texts: %.0f MiB/s\n", bare);
   std::printf("zelvi_update_chunk through the bridge:         %.0f MiB/s\n", shell);
   std::printf("ratio zelvi_update_chunk/bare: %.2f (target >= 0.50)\n", bare > 0 ? shell / bare : 0.0);
-  std::printf("200 MiB as bare script messages: shell idle RSS %.1f MiB, peak %.1f MiB, peak above idle %.1f MiB\n",
-              bare_idle_kib / 1024.0, bare_peak_kib / 1024.0, (bare_peak_kib - bare_idle_kib) / 1024.0);
-  std::printf("200 MiB upload (%llu bytes, %d progress events%s): shell idle RSS %.1f MiB, peak %.1f MiB, "
-              "peak above idle %.1f MiB (target <= 64)\n",
-              static_cast<unsigned long long>(uploaded), best.value("events", 0),
-              best.value("inOrder", false) ? ", in order" : ", OUT OF ORDER", idle_kib / 1024.0, peak_kib / 1024.0,
-              (peak_kib - idle_kib) / 1024.0);
+  std::printf(
+      "200 MiB as bare script messages: shell idle RSS %.1f MiB, peak %.1f MiB, peak above idle %.1f MiB\n",
+      bare_idle_kib / 1024.0, bare_peak_kib / 1024.0, (bare_peak_kib - bare_idle_kib) / 1024.0);
+  std::printf(
+      "200 MiB upload (%llu bytes, %d progress events%s): shell idle RSS %.1f MiB, peak %.1f MiB, "
+      "peak above idle %.1f MiB (target <= 64)\n",
+      static_cast<unsigned long long>(uploaded), best.value("events", 0),
+      best.value("inOrder", false) ? ", in order" : ", OUT OF ORDER", idle_kib / 1024.0, peak_kib / 1024.0,
+      (peak_kib - idle_kib) / 1024.0);
   return 0;
 }

@@ -55,8 +55,8 @@ struct RegexPattern {
 };
 
 std::array<std::string, 8> component_texts(const zv::url::Url& url) {
-  return {url.scheme,         url.username,   url.password,          url.hostname(),
-          url.port_text(),    url.pathname(), url.query.value_or(""), url.fragment.value_or("")};
+  return {url.scheme,      url.username,   url.password,           url.hostname(),
+          url.port_text(), url.pathname(), url.query.value_or(""), url.fragment.value_or("")};
 }
 
 template <typename Test>
@@ -78,9 +78,10 @@ int main() {
   std::vector<RegexPattern> baselines;
   for (const auto& pattern : patterns) baselines.emplace_back(pattern);
 
-  const std::array<const char*, 4> addresses = {"https://app.zelvi.example/app/velto?standalone=1&sv=1.0.0.8#top",
-                                                "https://deep.sub.zelvi.example/some/longer/path/here?q=1",
-                                                "http://app.zelvi.example/", "https://unrelated.example.org/"};
+  const std::array<const char*, 4> addresses = {
+      "https://app.zelvi.example/app/velto?standalone=1&sv=1.0.0.8#top",
+      "https://deep.sub.zelvi.example/some/longer/path/here?q=1", "http://app.zelvi.example/",
+      "https://unrelated.example.org/"};
   constexpr std::size_t rounds = 200000;
   for (const char* address : addresses) {
     const zv::url::Url url = zv::url::parse(address).value();
@@ -105,9 +106,10 @@ int main() {
     const double direct_ns = nanoseconds_per_call(rounds, direct);
     const double allocations_per_call = static_cast<double>(zv::bench::allocations() - before) / rounds;
     const double baseline_ns = nanoseconds_per_call(rounds / 20, baseline);
-    std::printf("url_pattern three-pattern test(Url) %-70s %7.1f ns; std::regex baseline %8.1f ns; ratio %.1fx;"
-                " allocations per call %.2f\n",
-                address, direct_ns, baseline_ns, baseline_ns / direct_ns, allocations_per_call);
+    std::printf(
+        "url_pattern three-pattern test(Url) %-70s %7.1f ns; std::regex baseline %8.1f ns; ratio %.1fx;"
+        " allocations per call %.2f\n",
+        address, direct_ns, baseline_ns, baseline_ns / direct_ns, allocations_per_call);
   }
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "framework/acl/acl_refusal.h"
 
-
 namespace zv::fw::acl {
 
 std::string acl_refusal(std::string_view page_name) {

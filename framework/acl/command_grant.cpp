@@ -2,7 +2,8 @@
 
 namespace zv::fw::acl {
 
-bool CommandGrant::matches_labels(std::string_view window_label, std::string_view webview_label) const noexcept {
+bool CommandGrant::matches_labels(std::string_view window_label,
+                                  std::string_view webview_label) const noexcept {
   for (const LabelPattern& pattern : webview_labels)
     if (pattern.matches(webview_label)) return true;
   for (const LabelPattern& pattern : window_labels)

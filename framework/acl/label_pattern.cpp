@@ -71,8 +71,7 @@ std::expected<LabelPattern, std::string> LabelPattern::compile(std::string_view 
       set.begin = static_cast<std::uint32_t>(pattern.ranges_.size());
       bool first = true;
       while (true) {
-        if (j >= source.size())
-          return std::unexpected(compile_error(source, "unclosed \"[\""));
+        if (j >= source.size()) return std::unexpected(compile_error(source, "unclosed \"[\""));
         if (source[j] == ']' && !first) break;
         first = false;
         const Decoded low = decode(source, j);
@@ -82,8 +81,7 @@ std::expected<LabelPattern, std::string> LabelPattern::compile(std::string_view 
           const Decoded upper = decode(source, j + 1);
           j += 1 + upper.length;
           high = upper.c;
-          if (high < low.c)
-            return std::unexpected(compile_error(source, "range runs backwards"));
+          if (high < low.c) return std::unexpected(compile_error(source, "range runs backwards"));
         }
         pattern.ranges_.push_back({low.c, high});
       }

@@ -36,8 +36,12 @@ std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
 
 }  // namespace
 
-CommandBridge::CommandBridge(const Context& context, InvokeHandler handler, std::vector<std::unique_ptr<Module>> modules)
-    : context_(context), handler_(std::move(handler)), modules_(std::move(modules)), key_(make_invoke_key()) {}
+CommandBridge::CommandBridge(const Context& context, InvokeHandler handler,
+                             std::vector<std::unique_ptr<Module>> modules)
+    : context_(context),
+      handler_(std::move(handler)),
+      modules_(std::move(modules)),
+      key_(make_invoke_key()) {}
 
 void CommandBridge::on_message(PageMessage message, Caller caller) {
   auto refuse = [&] { message.reply.reject(std::string(answers::kChannelRefused)); };
@@ -136,7 +140,8 @@ void CommandBridge::route(std::string name, InvokePayload payload, Caller caller
   }
 
   bool handled = handler_ && handler_(request);
-  if (!handled && !request.responder.answered()) request.responder.reject(answers::command_not_found(request.name));
+  if (!handled && !request.responder.answered())
+    request.responder.reject(answers::command_not_found(request.name));
 }
 
 void CommandBridge::fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder) {

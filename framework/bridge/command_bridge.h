@@ -41,7 +41,8 @@ class CommandBridge {
   std::optional<acl::AdmittedGrants> admit(std::string_view name, const Caller& caller);
   // The caller's origin, read again only when the web view's address changed since its last call.
   const std::optional<acl::CallerOrigin>& origin_of_caller(const Caller& caller);
-  void route(std::string name, InvokePayload payload, Caller caller, Responder responder, acl::AdmittedGrants grants);
+  void route(std::string name, InvokePayload payload, Caller caller, Responder responder,
+             acl::AdmittedGrants grants);
   void fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder);
 
   const Context& context_;

@@ -16,8 +16,9 @@ std::string literal(std::string_view text) { return nlohmann::json(std::string(t
 }  // namespace
 
 std::string internals_script(std::string_view key) {
-  return fill_marks(internals_source(),
-                    {{"NAME", literal(kInternalsGlobal)}, {"KEY", literal(key)}, {"HANDLER", literal(kHandlerName)}});
+  return fill_marks(internals_source(), {{"NAME", literal(kInternalsGlobal)},
+                                         {"KEY", literal(key)},
+                                         {"HANDLER", literal(kHandlerName)}});
 }
 
 std::string answer_text(const InvokeResult& result) {

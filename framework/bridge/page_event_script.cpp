@@ -13,7 +13,8 @@ namespace {
 // Both texts as JSON with every non-ASCII character escaped: valid script literals whatever they hold.
 template <class Json>
 std::string event_script(std::string_view event, const Json& payload) {
-  std::string name = nlohmann::json(std::string(event)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  std::string name =
+      nlohmann::json(std::string(event)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   std::string data = payload.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   const std::string internals = nlohmann::json(std::string(channel::kInternalsGlobal)).dump();
   return fill_marks(page_event_source(), {{"INTERNALS", internals}, {"EVENT", name}, {"PAYLOAD", data}});

@@ -84,7 +84,8 @@ class GtkBackend final : public Backend {
     context_ = new_web_context(id);
     confine_downloads(context_);
     register_app_scheme(context_, host.context().assets.get());
-    if (auto trusted = allow_trusted_certificates(context_, host.trusted_certificates()); !trusted) return trusted;
+    if (auto trusted = allow_trusted_certificates(context_, host.trusted_certificates()); !trusted)
+      return trusted;
     channel_ = std::make_unique<GtkPageChannel>(host);
     loop_ = g_main_loop_new(nullptr, FALSE);
     return {};
@@ -118,7 +119,8 @@ class GtkBackend final : public Backend {
 
   std::expected<std::unique_ptr<NativeWindow>, Error> create_window(const WindowOptions& options) override {
     std::vector<std::string> scripts = host_->framework_page_scripts();
-    scripts.insert(scripts.end(), options.initialization_scripts.begin(), options.initialization_scripts.end());
+    scripts.insert(scripts.end(), options.initialization_scripts.begin(),
+                   options.initialization_scripts.end());
     auto prepare = [this, label = options.label](WebKitUserContentManager* content) {
       channel_->prepare(label, content);
     };

@@ -37,7 +37,8 @@ void set_icons(GtkWindow* window, const std::optional<Icon>& given, const Contex
     gint* sizes = theme ? gtk_icon_theme_get_icon_sizes(theme, name.c_str()) : nullptr;
     for (gint* size = sizes; size && *size != 0; ++size) {
       if (*size < 0) continue;  // scalable
-      if (GdkPixbuf* icon = gtk_icon_theme_load_icon(theme, name.c_str(), *size, GtkIconLookupFlags(0), nullptr)) {
+      if (GdkPixbuf* icon =
+              gtk_icon_theme_load_icon(theme, name.c_str(), *size, GtkIconLookupFlags(0), nullptr)) {
         icons = g_list_append(icons, icon);
       }
     }
@@ -54,8 +55,9 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
     return nullptr;
   }
   GBytes* bytes = g_bytes_new(icon.rgba.data(), std::size_t{icon.width} * icon.height * 4);
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -182,13 +184,14 @@ bool GtkNativeWindow::report_failure(const gchar* uri, WebErrorStatus status) {
   return true;
 }
 
-gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+gboolean GtkNativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                         gpointer data) {
   return static_cast<GtkNativeWindow*>(data)->report_failure(uri, web_error_status_of(error));
 }
 
 // Handled, the load ends without a further "load-failed".
-gboolean GtkNativeWindow::on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags faults,
-                                             gpointer data) {
+gboolean GtkNativeWindow::on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                             GTlsCertificateFlags faults, gpointer data) {
   return static_cast<GtkNativeWindow*>(data)->report_failure(uri, web_error_status_of(faults));
 }
 
@@ -407,8 +410,8 @@ void GtkNativeWindow::show_html(const std::string& html) {
 
 void GtkNativeWindow::eval(const std::string& script) {
   if (web_view_) {
-    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
@@ -496,7 +499,8 @@ void GtkNativeWindow::popup_menu(const MenuView& menu, std::optional<Position> a
     trigger->button.button = GDK_BUTTON_SECONDARY;
     if (pointer) gdk_event_set_device(trigger, pointer);
   }
-  gtk_menu_popup_at_rect(GTK_MENU(popup_), gdk_window, &spot, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gtk_menu_popup_at_rect(GTK_MENU(popup_), gdk_window, &spot, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                         trigger);
   gdk_event_free(trigger);
 }
 

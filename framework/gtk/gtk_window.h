@@ -74,8 +74,8 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean on_configure(GtkWidget*, GdkEvent* event, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
-  static gboolean on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags faults,
-                                     gpointer self);
+  static gboolean on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                     GTlsCertificateFlags faults, gpointer self);
   bool report_failure(const gchar* uri, WebErrorStatus status);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_uri_changed(WebKitWebView*, GParamSpec*, gpointer self);
@@ -83,13 +83,14 @@ class GtkNativeWindow final : public NativeWindow {
 
   BackendHost& host_;
   std::string label_;
-  GtkWidget* window_ = nullptr;      // null once destroyed
+  GtkWidget* window_ = nullptr;  // null once destroyed
   WebKitWebView* web_view_ = nullptr;
-  GtkWidget* box_ = nullptr;       // the window's child: the menu bar, when there is one, above the web view
+  GtkWidget* box_ = nullptr;  // the window's child: the menu bar, when there is one, above the web view
   GtkWidget* menu_bar_ = nullptr;
-  GtkAccelGroup* menu_bar_keys_ = nullptr;  // the menu bar's shortcuts (the bar owns them), attached to the window
-  GtkWidget* popup_ = nullptr;     // the last popup menu, kept until the next one or the window's end
-  std::string shown_address_;      // empty until the first page is committed
+  GtkAccelGroup* menu_bar_keys_ =
+      nullptr;                  // the menu bar's shortcuts (the bar owns them), attached to the window
+  GtkWidget* popup_ = nullptr;  // the last popup menu, kept until the next one or the window's end
+  std::string shown_address_;   // empty until the first page is committed
   NavigationFailedHook navigation_failed_;
   GdkWindowState state_ = GdkWindowState(0);
   Size last_size_{};

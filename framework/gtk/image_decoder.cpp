@@ -47,7 +47,9 @@ Icon rgba_of(GdkPixbuf* pixbuf) {
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   const std::size_t stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
   const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-  Icon icon{.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height), .rgba = {}};
+  Icon icon{.width = static_cast<std::uint32_t>(width),
+            .height = static_cast<std::uint32_t>(height),
+            .rgba = {}};
   icon.rgba.resize(std::size_t(width) * height * 4);
   std::uint8_t* out = icon.rgba.data();
   for (int row = 0; row < height; ++row) {

@@ -82,9 +82,11 @@ void add_content(GtkWidget* item, const MenuItemView& view) {
   gtk_container_add(GTK_CONTAINER(item), box);
 }
 
-GtkWidget* widget_of(const MenuItemView& view, GtkAccelGroup* accel, GtkWindow* window, WebKitWebView* web_view) {
+GtkWidget* widget_of(const MenuItemView& view, GtkAccelGroup* accel, GtkWindow* window,
+                     WebKitWebView* web_view) {
   using Kind = MenuItemView::Kind;
-  if (view.kind == Kind::Predefined && view.action == PredefinedAction::Separator) return gtk_separator_menu_item_new();
+  if (view.kind == Kind::Predefined && view.action == PredefinedAction::Separator)
+    return gtk_separator_menu_item_new();
   GtkWidget* item = nullptr;
   if (view.kind == Kind::Check) {
     item = gtk_check_menu_item_new();
@@ -105,7 +107,8 @@ GtkWidget* widget_of(const MenuItemView& view, GtkAccelGroup* accel, GtkWindow* 
   if (view.accelerator) {
     guint key = gdk_keyval_from_name(view.accelerator->key.c_str());
     if (key != GDK_KEY_VoidSymbol) {
-      gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*view.accelerator), GTK_ACCEL_VISIBLE);
+      gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*view.accelerator),
+                                 GTK_ACCEL_VISIBLE);
     }
   }
   auto* pick = new Pick{.activated = view.activated,
@@ -113,15 +116,16 @@ GtkWidget* widget_of(const MenuItemView& view, GtkAccelGroup* accel, GtkWindow* 
                         .action = view.action,
                         .window = window,
                         .view = web_view};
-  g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), pick,
-                        [](gpointer data, GClosure*) { delete static_cast<Pick*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      item, "activate", G_CALLBACK(on_activate), pick,
+      [](gpointer data, GClosure*) { delete static_cast<Pick*>(data); }, GConnectFlags(0));
   return item;
 }
 
 }  // namespace
 
-void fill_menu(GtkMenuShell* shell, const std::vector<MenuItemView>& items, GtkAccelGroup* accel, GtkWindow* window,
-               WebKitWebView* view) {
+void fill_menu(GtkMenuShell* shell, const std::vector<MenuItemView>& items, GtkAccelGroup* accel,
+               GtkWindow* window, WebKitWebView* view) {
   for (const auto& item : items) gtk_menu_shell_append(shell, widget_of(item, accel, window, view));
 }
 

@@ -37,22 +37,21 @@ struct PendingReply {
 
 }  // namespace
 
-GtkPageChannel::GtkPageChannel(BackendHost& host)
-    : host_(host), main_thread_(std::this_thread::get_id()) {}
+GtkPageChannel::GtkPageChannel(BackendHost& host) : host_(host), main_thread_(std::this_thread::get_id()) {}
 
 void GtkPageChannel::prepare(const std::string& label, WebKitUserContentManager* content) {
   std::string handler(channel::kHandlerName);
   auto* connection = new Connection{this, label};
-  g_signal_connect_data(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message),
-                        connection, [](gpointer data, GClosure*) { delete static_cast<Connection*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message), connection,
+      [](gpointer data, GClosure*) { delete static_cast<Connection*>(data); }, GConnectFlags(0));
   // In the main world, where the internals post and the reply reaches the page's call at once; every
   // frame sees the handler, none but the top frame's internals has the key.
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
 }
 
-gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                    gpointer data) {
+gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data) {
   auto* connection = static_cast<Connection*>(data);
   GtkPageChannel& self = *connection->channel;
   if (!jsc_value_is_string(value)) {

@@ -11,7 +11,8 @@ std::expected<void, Error> allow_trusted_certificates(WebKitWebContext* context,
       std::string reason = error ? error->message : "no certificate in the file";
       g_clear_error(&error);
       g_list_free_full(certificates, g_object_unref);
-      return std::unexpected(Error("cannot read the trusted certificates " + set.pem_file.string() + ": " + reason));
+      return std::unexpected(
+          Error("cannot read the trusted certificates " + set.pem_file.string() + ": " + reason));
     }
     for (GList* item = certificates; item; item = item->next) {
       auto* certificate = G_TLS_CERTIFICATE(item->data);

@@ -21,8 +21,12 @@ Error no_such_window_error() { return Error(std::string(kNoSuchWindow)); }
 
 // The one display the headless backend pretends to have.
 Monitor headless_monitor() {
-  return Monitor{.name = "headless", .position = {0, 0}, .size = {1920, 1080}, .work_position = {0, 0},
-                 .work_size = {1920, 1080}, .scale_factor = 1.0};
+  return Monitor{.name = "headless",
+                 .position = {0, 0},
+                 .size = {1920, 1080},
+                 .work_position = {0, 0},
+                 .work_size = {1920, 1080},
+                 .scale_factor = 1.0};
 }
 
 // As a toolkit does, a size below the minimum is raised to it.
@@ -172,20 +176,46 @@ class HeadlessBackend::Window final : public NativeWindow {
                     middle(m.work_position.y, m.work_size.height, outer.height)};
     });
   }
-  void set_decorations(bool on) override { change([on](WindowRecord& r) { r.decorations = on; }); }
-  void set_fullscreen(bool on) override { change([on](WindowRecord& r) { r.fullscreen = on; }); }
-  void set_resizable(bool on) override { change([on](WindowRecord& r) { r.resizable = on; }); }
-  void maximize() override { change([](WindowRecord& r) { r.maximized = true; }); }
-  void unmaximize() override { change([](WindowRecord& r) { r.maximized = false; }); }
-  void set_title(const std::string& title) override { change([&](WindowRecord& r) { r.title = title; }); }
+  void set_decorations(bool on) override {
+    change([on](WindowRecord& r) { r.decorations = on; });
+  }
+  void set_fullscreen(bool on) override {
+    change([on](WindowRecord& r) { r.fullscreen = on; });
+  }
+  void set_resizable(bool on) override {
+    change([on](WindowRecord& r) { r.resizable = on; });
+  }
+  void maximize() override {
+    change([](WindowRecord& r) { r.maximized = true; });
+  }
+  void unmaximize() override {
+    change([](WindowRecord& r) { r.maximized = false; });
+  }
+  void set_title(const std::string& title) override {
+    change([&](WindowRecord& r) { r.title = title; });
+  }
 
-  bool is_maximized() override { return read([](const WindowRecord& r) { return r.maximized; }); }
-  bool is_fullscreen() override { return read([](const WindowRecord& r) { return r.fullscreen; }); }
-  bool is_visible() override { return read([](const WindowRecord& r) { return r.visible; }); }
-  bool is_focused() override { return read([](const WindowRecord& r) { return r.focused; }); }
-  bool is_decorated() override { return read([](const WindowRecord& r) { return r.decorations; }); }
-  bool is_resizable() override { return read([](const WindowRecord& r) { return r.resizable; }); }
-  std::string title() override { return read([](const WindowRecord& r) { return r.title; }); }
+  bool is_maximized() override {
+    return read([](const WindowRecord& r) { return r.maximized; });
+  }
+  bool is_fullscreen() override {
+    return read([](const WindowRecord& r) { return r.fullscreen; });
+  }
+  bool is_visible() override {
+    return read([](const WindowRecord& r) { return r.visible; });
+  }
+  bool is_focused() override {
+    return read([](const WindowRecord& r) { return r.focused; });
+  }
+  bool is_decorated() override {
+    return read([](const WindowRecord& r) { return r.decorations; });
+  }
+  bool is_resizable() override {
+    return read([](const WindowRecord& r) { return r.resizable; });
+  }
+  std::string title() override {
+    return read([](const WindowRecord& r) { return r.title; });
+  }
   Size inner_size() override { return read(shown_size); }
   Size outer_size() override { return read(shown_size); }
   Position inner_position() override { return read(shown_position); }
@@ -205,7 +235,9 @@ class HeadlessBackend::Window final : public NativeWindow {
       r.navigations.push_back(url);
     });
   }
-  void eval(const std::string& script) override { change([&](WindowRecord& r) { r.evaluated.push_back(script); }); }
+  void eval(const std::string& script) override {
+    change([&](WindowRecord& r) { r.evaluated.push_back(script); });
+  }
   void clear_browsing_data(std::function<void(std::expected<void, Error>)> done) override {
     change([](WindowRecord& r) { ++r.data_clears; });
     done({});
@@ -220,7 +252,9 @@ class HeadlessBackend::Window final : public NativeWindow {
       r.shown_html.push_back(html);
     });
   }
-  void set_menu_bar(const MenuView& menu) override { change([&](WindowRecord& r) { r.menu_bar = menu; }); }
+  void set_menu_bar(const MenuView& menu) override {
+    change([&](WindowRecord& r) { r.menu_bar = menu; });
+  }
   void popup_menu(const MenuView& menu, std::optional<Position> at) override {
     change([&](WindowRecord& r) { r.popups.push_back({menu, at}); });
   }
@@ -306,7 +340,8 @@ void HeadlessBackend::run_until(const std::function<bool()>& done) {
   }
 }
 
-std::expected<std::unique_ptr<NativeWindow>, Error> HeadlessBackend::create_window(const WindowOptions& options) {
+std::expected<std::unique_ptr<NativeWindow>, Error> HeadlessBackend::create_window(
+    const WindowOptions& options) {
   WindowRecord record;
   record.label = options.label;
   record.address = options.address.resolved();
@@ -342,30 +377,32 @@ std::optional<WindowRecord> HeadlessBackend::window(std::string_view label) {
 }
 
 std::expected<void, Error> HeadlessBackend::set_address(std::string_view label, std::string address) {
-  return loop_->run_helper([this, label = std::string(label), address = std::move(address)]() -> std::expected<void, Error> {
-    bool found = loop_->with_record(label, [&](WindowRecord* r) {
-      if (r) r->address = address;
-      return r != nullptr;
-    });
-    if (!found) return std::unexpected(no_such_window_error());
-    return {};
-  });
-}
-
-std::expected<bool, Error> HeadlessBackend::fail_navigation(std::string_view label, NavigationFailure failure) {
-  // Shared with the task, which may outlive a helper that gave up waiting.
-  auto handled = std::make_shared<std::atomic<bool>>(false);
-  auto ran = loop_->run_helper(
-      [this, handled, label = std::string(label), failure = std::move(failure)]() -> std::expected<void, Error> {
-        auto record = window(label);
-        if (!record) return std::unexpected(Error(std::string(kNoSuchWindow)));
-        // Called outside the records' lock: the hook acts on the window itself.
-        if (record->navigation_failed) {
-          *handled = true;
-          record->navigation_failed(failure);
-        }
+  return loop_->run_helper(
+      [this, label = std::string(label), address = std::move(address)]() -> std::expected<void, Error> {
+        bool found = loop_->with_record(label, [&](WindowRecord* r) {
+          if (r) r->address = address;
+          return r != nullptr;
+        });
+        if (!found) return std::unexpected(no_such_window_error());
         return {};
       });
+}
+
+std::expected<bool, Error> HeadlessBackend::fail_navigation(std::string_view label,
+                                                            NavigationFailure failure) {
+  // Shared with the task, which may outlive a helper that gave up waiting.
+  auto handled = std::make_shared<std::atomic<bool>>(false);
+  auto ran = loop_->run_helper([this, handled, label = std::string(label),
+                                failure = std::move(failure)]() -> std::expected<void, Error> {
+    auto record = window(label);
+    if (!record) return std::unexpected(Error(std::string(kNoSuchWindow)));
+    // Called outside the records' lock: the hook acts on the window itself.
+    if (record->navigation_failed) {
+      *handled = true;
+      record->navigation_failed(failure);
+    }
+    return {};
+  });
   if (!ran) return std::unexpected(ran.error());
   return handled->load();
 }
@@ -399,15 +436,17 @@ const MenuItemView* find_item(const std::vector<MenuItemView>& items, std::strin
 }  // namespace
 
 std::expected<void, Error> HeadlessBackend::pick_menu_item(std::string_view label, std::string_view id) {
-  return loop_->run_helper([this, label = std::string(label), id = std::string(id)]() -> std::expected<void, Error> {
-    auto record = window(label);
-    if (!record) return std::unexpected(no_such_window_error());
-    const MenuItemView* item = record->menu_bar ? find_item(record->menu_bar->items, id) : nullptr;
-    if (!item && !record->popups.empty()) item = find_item(record->popups.back().menu.items, id);
-    if (!item) return std::unexpected(Error("no menu item `" + id + "` shown in the window"));
-    if (item->activated) item->activated(item->kind == MenuItemView::Kind::Check ? !item->checked : item->checked);
-    return {};
-  });
+  return loop_->run_helper(
+      [this, label = std::string(label), id = std::string(id)]() -> std::expected<void, Error> {
+        auto record = window(label);
+        if (!record) return std::unexpected(no_such_window_error());
+        const MenuItemView* item = record->menu_bar ? find_item(record->menu_bar->items, id) : nullptr;
+        if (!item && !record->popups.empty()) item = find_item(record->popups.back().menu.items, id);
+        if (!item) return std::unexpected(Error("no menu item `" + id + "` shown in the window"));
+        if (item->activated)
+          item->activated(item->kind == MenuItemView::Kind::Check ? !item->checked : item->checked);
+        return {};
+      });
 }
 
 namespace {
@@ -416,12 +455,14 @@ namespace {
 std::pair<Responder, std::future<InvokeResult>> promised_responder() {
   auto promise = std::make_shared<std::promise<InvokeResult>>();
   auto future = promise->get_future();
-  return {Responder([promise](InvokeResult result) { promise->set_value(std::move(result)); }), std::move(future)};
+  return {Responder([promise](InvokeResult result) { promise->set_value(std::move(result)); }),
+          std::move(future)};
 }
 
 }  // namespace
 
-std::future<InvokeResult> HeadlessBackend::invoke(std::string_view label, std::string name, InvokePayload payload) {
+std::future<InvokeResult> HeadlessBackend::invoke(std::string_view label, std::string name,
+                                                  InvokePayload payload) {
   auto [responder, future] = promised_responder();
   auto call = std::make_shared<std::tuple<std::string, std::string, InvokePayload, Responder>>(
       std::string(label), std::move(name), std::move(payload), std::move(responder));
@@ -433,9 +474,12 @@ std::future<InvokeResult> HeadlessBackend::invoke(std::string_view label, std::s
   return std::move(future);
 }
 
-std::string HeadlessBackend::invoke_key() const { return loop_->host ? loop_->host->invoke_key() : std::string(); }
+std::string HeadlessBackend::invoke_key() const {
+  return loop_->host ? loop_->host->invoke_key() : std::string();
+}
 
-std::future<InvokeResult> HeadlessBackend::post_message(std::string_view label, std::string body, bool from_main_frame) {
+std::future<InvokeResult> HeadlessBackend::post_message(std::string_view label, std::string body,
+                                                        bool from_main_frame) {
   auto [responder, future] = promised_responder();
   auto message = std::make_shared<PageMessage>(PageMessage{
       .webview_label = std::string(label),

@@ -30,13 +30,13 @@ struct WindowRecord {
   bool fullscreen = false;
   bool resizable = true;
   Icon icon;
-  std::vector<std::string> page_scripts;  // the framework's, then the window's own, in injection order
-  std::vector<std::string> evaluated;     // scripts run by eval(), in order
-  std::vector<std::string> navigations;   // addresses given to navigate(), in order
-  std::vector<std::string> shown_html;    // documents given to show_html(), in order
+  std::vector<std::string> page_scripts;   // the framework's, then the window's own, in injection order
+  std::vector<std::string> evaluated;      // scripts run by eval(), in order
+  std::vector<std::string> navigations;    // addresses given to navigate(), in order
+  std::vector<std::string> shown_html;     // documents given to show_html(), in order
   NavigationFailedHook navigation_failed;  // the hook set, if any
-  std::uint32_t data_clears = 0;          // clear_browsing_data() calls
-  std::optional<MenuView> menu_bar;       // the menu bar last set
+  std::uint32_t data_clears = 0;           // clear_browsing_data() calls
+  std::optional<MenuView> menu_bar;        // the menu bar last set
   struct Popup {
     MenuView menu;
     std::optional<Position> at;

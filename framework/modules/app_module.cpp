@@ -20,7 +20,8 @@ class AppModule final : public Module {
     if (command == "bundle_type") return call.responder.resolve(nullptr), true;
     if (command == "supports_multiple_windows") return call.responder.resolve(true), true;
     // The application sends no application-level events of its own; a listener is accepted and stays silent.
-    if (command == "register_listener" || command == "remove_listener") return call.responder.resolve(nullptr), true;
+    if (command == "register_listener" || command == "remove_listener")
+      return call.responder.resolve(nullptr), true;
     return false;
   }
 };

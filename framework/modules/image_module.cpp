@@ -12,19 +12,24 @@ namespace zv::fw::modules {
 namespace {
 
 constexpr std::string_view kUnknownImageText = "image not found: ";
-constexpr std::string_view kBadPixelsText = "the pixels do not fill the image: 4 bytes a pixel, width times height";
+constexpr std::string_view kBadPixelsText =
+    "the pixels do not fill the image: 4 bytes a pixel, width times height";
 constexpr std::string_view kUnreadableText = "cannot read the image file: ";
 
-std::expected<std::vector<std::uint8_t>, std::string> byte_list(const InvokeRequest& call, std::string_view key) {
+std::expected<std::vector<std::uint8_t>, std::string> byte_list(const InvokeRequest& call,
+                                                                std::string_view key) {
   if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.payload)) return *bytes;
   auto value = args::required<nlohmann::json>(call, key);
   ZV_TRY(value);
-  auto bad = [&] { return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of bytes")); };
+  auto bad = [&] {
+    return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of bytes"));
+  };
   if (!value->is_array()) return bad();
   std::vector<std::uint8_t> out;
   out.reserve(value->size());
   for (const auto& item : *value) {
-    if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255) return bad();
+    if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255)
+      return bad();
     out.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
   }
   return out;
@@ -32,7 +37,8 @@ std::expected<std::vector<std::uint8_t>, std::string> byte_list(const InvokeRequ
 
 class ImageModule final : public Module {
  public:
-  ImageModule(detail::AppCore& core, std::shared_ptr<ResourceTable> table) : core_(core), table_(std::move(table)) {}
+  ImageModule(detail::AppCore& core, std::shared_ptr<ResourceTable> table)
+      : core_(core), table_(std::move(table)) {}
   std::string_view name() const override { return "image"; }
 
   bool handle(std::string_view command, InvokeRequest& call) override {
@@ -52,7 +58,8 @@ class ImageModule final : public Module {
       }
       std::ifstream file(*path, std::ios::binary);
       if (!file) return call.responder.reject(std::string(kUnreadableText) + *path), true;
-      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
       return hold(call, core_.backend().decode_image(bytes)), true;
     }
     if (command == "rgba" || command == "size") {
@@ -75,10 +82,12 @@ class ImageModule final : public Module {
     auto height = args::required<std::uint64_t>(call, "height");
     if (!height) return call.responder.reject(height.error());
     // Both sides are bounded, so that no product wraps: width times height fits, times 4 may not.
-    if (*width > UINT32_MAX || *height > UINT32_MAX || rgba->size() % 4 != 0 || rgba->size() / 4 != *width * *height) {
+    if (*width > UINT32_MAX || *height > UINT32_MAX || rgba->size() % 4 != 0 ||
+        rgba->size() / 4 != *width * *height) {
       return call.responder.reject(std::string(kBadPixelsText));
     }
-    hold(call, Icon{.width = static_cast<std::uint32_t>(*width), .height = static_cast<std::uint32_t>(*height),
+    hold(call, Icon{.width = static_cast<std::uint32_t>(*width),
+                    .height = static_cast<std::uint32_t>(*height),
                     .rgba = std::move(*rgba)});
   }
 

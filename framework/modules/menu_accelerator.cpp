@@ -11,24 +11,58 @@ namespace {
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
 // Named keys, by their lower-case page name.
 const std::map<std::string, std::string, std::less<>>& named_keys() {
   static const std::map<std::string, std::string, std::less<>> keys{
-      {"enter", "Return"},       {"return", "Return"},        {"escape", "Escape"},     {"esc", "Escape"},
-      {"tab", "Tab"},            {"space", "space"},          {"backspace", "BackSpace"}, {"delete", "Delete"},
-      {"insert", "Insert"},      {"home", "Home"},            {"end", "End"},           {"pageup", "Page_Up"},
-      {"pagedown", "Page_Down"}, {"up", "Up"},                {"down", "Down"},         {"left", "Left"},
-      {"right", "Right"},        {"arrowup", "Up"},           {"arrowdown", "Down"},    {"arrowleft", "Left"},
-      {"arrowright", "Right"},   {"plus", "plus"},            {"minus", "minus"},       {"equal", "equal"},
-      {"comma", "comma"},        {"period", "period"},        {"slash", "slash"},       {"backslash", "backslash"},
-      {"semicolon", "semicolon"}, {"quote", "apostrophe"},    {"backquote", "grave"},   {"bracketleft", "bracketleft"},
-      {"bracketright", "bracketright"}, {"-", "minus"},       {"=", "equal"},           {",", "comma"},
-      {".", "period"},           {"/", "slash"},              {"\\", "backslash"},      {";", "semicolon"},
-      {"'", "apostrophe"},       {"`", "grave"},              {"[", "bracketleft"},     {"]", "bracketright"},
+      {"enter", "Return"},
+      {"return", "Return"},
+      {"escape", "Escape"},
+      {"esc", "Escape"},
+      {"tab", "Tab"},
+      {"space", "space"},
+      {"backspace", "BackSpace"},
+      {"delete", "Delete"},
+      {"insert", "Insert"},
+      {"home", "Home"},
+      {"end", "End"},
+      {"pageup", "Page_Up"},
+      {"pagedown", "Page_Down"},
+      {"up", "Up"},
+      {"down", "Down"},
+      {"left", "Left"},
+      {"right", "Right"},
+      {"arrowup", "Up"},
+      {"arrowdown", "Down"},
+      {"arrowleft", "Left"},
+      {"arrowright", "Right"},
+      {"plus", "plus"},
+      {"minus", "minus"},
+      {"equal", "equal"},
+      {"comma", "comma"},
+      {"period", "period"},
+      {"slash", "slash"},
+      {"backslash", "backslash"},
+      {"semicolon", "semicolon"},
+      {"quote", "apostrophe"},
+      {"backquote", "grave"},
+      {"bracketleft", "bracketleft"},
+      {"bracketright", "bracketright"},
+      {"-", "minus"},
+      {"=", "equal"},
+      {",", "comma"},
+      {".", "period"},
+      {"/", "slash"},
+      {"\\", "backslash"},
+      {";", "semicolon"},
+      {"'", "apostrophe"},
+      {"`", "grave"},
+      {"[", "bracketleft"},
+      {"]", "bracketright"},
   };
   return keys;
 }

@@ -63,8 +63,8 @@ constexpr std::string_view kUnknownWindowText = "window not found: ";
 enum class Kind { Menu, Submenu, MenuItem, Check, Icon, Predefined };
 
 constexpr std::pair<Kind, std::string_view> kKindNames[] = {
-    {Kind::Menu, "Menu"}, {Kind::Submenu, "Submenu"}, {Kind::MenuItem, "MenuItem"},
-    {Kind::Check, "Check"}, {Kind::Icon, "Icon"},      {Kind::Predefined, "Predefined"},
+    {Kind::Menu, "Menu"},   {Kind::Submenu, "Submenu"}, {Kind::MenuItem, "MenuItem"},
+    {Kind::Check, "Check"}, {Kind::Icon, "Icon"},       {Kind::Predefined, "Predefined"},
 };
 
 std::string_view name_of(Kind kind) {
@@ -181,8 +181,8 @@ class MenuModule final : public Module {
   }
 
  private:
-  static constexpr std::initializer_list<Kind> labelled{Kind::Submenu, Kind::MenuItem, Kind::Check, Kind::Icon,
-                                                        Kind::Predefined};
+  static constexpr std::initializer_list<Kind> labelled{Kind::Submenu, Kind::MenuItem, Kind::Check,
+                                                        Kind::Icon, Kind::Predefined};
   static constexpr std::initializer_list<Kind> kWithItems{Kind::Menu, Kind::Submenu};
   static constexpr std::initializer_list<Kind> kWithShortcut{Kind::MenuItem, Kind::Check, Kind::Icon};
 
@@ -199,8 +199,9 @@ class MenuModule final : public Module {
     if (std::ranges::find(kinds, found->kind) == kinds.end()) {
       std::string wanted;
       for (Kind k : kinds) wanted += (wanted.empty() ? "" : ", ") + std::string(name_of(k));
-      return std::unexpected("menu item " + std::to_string(*rid) + " is a " + std::string(name_of(found->kind)) +
-                             "; `" + command_of(call) + "` takes " + (kinds.size() > 1 ? "one of: " : article(wanted)) + wanted);
+      return std::unexpected("menu item " + std::to_string(*rid) + " is a " +
+                             std::string(name_of(found->kind)) + "; `" + command_of(call) + "` takes " +
+                             (kinds.size() > 1 ? "one of: " : article(wanted)) + wanted);
     }
     return found;
   }
@@ -219,7 +220,8 @@ class MenuModule final : public Module {
                                                               std::string_view key) const {
     auto list = args::required<json>(call, key);
     ZV_TRY(list);
-    if (!list->is_array()) return std::unexpected(args::invalid_args(key, call.name, "expected a list of rids"));
+    if (!list->is_array())
+      return std::unexpected(args::invalid_args(key, call.name, "expected a list of rids"));
     std::vector<EntryPtr> out;
     for (const auto& value : *list) {
       if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
@@ -229,7 +231,8 @@ class MenuModule final : public Module {
       EntryPtr item = find(rid);
       if (!item) return std::unexpected(std::string(kUnknownItemText) + std::to_string(rid));
       if (item->kind == Kind::Menu) {
-        return std::unexpected("menu item " + std::to_string(rid) + " is a Menu, which cannot be an item of another menu");
+        return std::unexpected("menu item " + std::to_string(rid) +
+                               " is a Menu, which cannot be an item of another menu");
       }
       if (item->reaches(&menu)) {
         return std::unexpected("menu item " + std::to_string(rid) + " holds the menu it would be added to");
@@ -285,10 +288,13 @@ class MenuModule final : public Module {
   Answer make(InvokeRequest& call) {
     auto kind_text = args::required<std::string>(call, "kind");
     ZV_TRY(kind_text);
-    auto named = std::ranges::find(kKindNames, std::string_view(*kind_text), &std::pair<Kind, std::string_view>::second);
+    auto named = std::ranges::find(kKindNames, std::string_view(*kind_text),
+                                   &std::pair<Kind, std::string_view>::second);
     if (named == std::end(kKindNames)) {
-      return std::unexpected(args::invalid_args("kind", call.name, "unknown menu item kind \"" + *kind_text +
-                                                "\", expected Menu, Submenu, MenuItem, Check, Icon or Predefined"));
+      return std::unexpected(
+          args::invalid_args("kind", call.name,
+                             "unknown menu item kind \"" + *kind_text +
+                                 "\", expected Menu, Submenu, MenuItem, Check, Icon or Predefined"));
     }
     Entry entry{.kind = named->first};
     if (auto unknown = stray_key(call, entry.kind)) {
@@ -311,7 +317,8 @@ class MenuModule final : public Module {
       ZV_TRY(which);
       const Predefined* predefined = predefined_named(*which);
       if (!predefined) {
-        return std::unexpected(args::invalid_args("item", call.name, "unknown predefined item \"" + *which + "\""));
+        return std::unexpected(
+            args::invalid_args("item", call.name, "unknown predefined item \"" + *which + "\""));
       }
       entry.action = predefined->action;
       entry.text = predefined->text;
@@ -360,7 +367,8 @@ class MenuModule final : public Module {
       Entry sub{.kind = Kind::Submenu, .text = std::move(text)};
       for (auto name : names) {
         const Predefined* p = predefined_named(name);
-        sub.items.push_back(hold(Entry{.kind = Kind::Predefined, .text = std::string(p->text), .action = p->action}));
+        sub.items.push_back(
+            hold(Entry{.kind = Kind::Predefined, .text = std::string(p->text), .action = p->action}));
       }
       return hold(std::move(sub));
     };
@@ -381,14 +389,15 @@ class MenuModule final : public Module {
     ZV_TRY(list);
     std::size_t position = at.value_or((*menu)->items.size());
     if (position > (*menu)->items.size()) return std::unexpected(past_end(**menu, position));
-    (*menu)->items.insert((*menu)->items.begin() + static_cast<std::ptrdiff_t>(position), list->begin(), list->end());
+    (*menu)->items.insert((*menu)->items.begin() + static_cast<std::ptrdiff_t>(position), list->begin(),
+                          list->end());
     changed(**menu);
     return nullptr;
   }
 
   static std::string past_end(const Entry& menu, std::size_t position) {
-    return "position " + std::to_string(position) + " is past the end of menu " + std::to_string(menu.rid) + " (" +
-           std::to_string(menu.items.size()) + " items)";
+    return "position " + std::to_string(position) + " is past the end of menu " + std::to_string(menu.rid) +
+           " (" + std::to_string(menu.items.size()) + " items)";
   }
 
   Answer append(InvokeRequest& call) { return add_items(call, std::nullopt); }
@@ -407,7 +416,8 @@ class MenuModule final : public Module {
     auto& items = (*menu)->items;
     auto found = std::ranges::find(items, *item);
     if (found == items.end()) {
-      return std::unexpected("menu item " + std::to_string((*item)->rid) + " is not in menu " + std::to_string((*menu)->rid));
+      return std::unexpected("menu item " + std::to_string((*item)->rid) + " is not in menu " +
+                             std::to_string((*menu)->rid));
     }
     items.erase(found);
     changed(**menu);
@@ -471,7 +481,8 @@ class MenuModule final : public Module {
       if (!p.is_object() || !coordinate("x") || !coordinate("y")) {
         return std::unexpected(args::invalid_args("at", call.name, "expected {x, y} in logical pixels"));
       }
-      at = Position{static_cast<std::int32_t>(p["x"].get<double>()), static_cast<std::int32_t>(p["y"].get<double>())};
+      at = Position{static_cast<std::int32_t>(p["x"].get<double>()),
+                    static_cast<std::int32_t>(p["y"].get<double>())};
     }
     NativeWindow* native = detail::AppCore::native_of(*window);
     if (!native) return std::unexpected(detail::window_closed_text(window->label()));
@@ -487,7 +498,9 @@ class MenuModule final : public Module {
     NativeWindow* native = detail::AppCore::native_of(*window);
     if (!native) return std::unexpected(detail::window_closed_text(window->label()));
     auto& shown = state_->window_menus;
-    std::erase_if(shown, [&](const auto& w) { return w.window == *window || !detail::AppCore::native_of(w.window); });
+    std::erase_if(shown, [&](const auto& w) {
+      return w.window == *window || !detail::AppCore::native_of(w.window);
+    });
     shown.push_back({*window, *menu});
     native->set_menu_bar(view_of(**menu));
     return nullptr;
@@ -501,19 +514,26 @@ class MenuModule final : public Module {
     return nullptr;
   }
 
-  Answer text(InvokeRequest& call) { return read(call, labelled, [](const Entry& e) { return e.text; }); }
-
-  Answer set_text(InvokeRequest& call) {
-    return change<std::string>(call, "text", labelled, [](Entry& e, std::string v) { e.text = std::move(v); });
+  Answer text(InvokeRequest& call) {
+    return read(call, labelled, [](const Entry& e) { return e.text; });
   }
 
-  Answer is_enabled(InvokeRequest& call) { return read(call, labelled, [](const Entry& e) { return e.enabled; }); }
+  Answer set_text(InvokeRequest& call) {
+    return change<std::string>(call, "text", labelled,
+                               [](Entry& e, std::string v) { e.text = std::move(v); });
+  }
+
+  Answer is_enabled(InvokeRequest& call) {
+    return read(call, labelled, [](const Entry& e) { return e.enabled; });
+  }
 
   Answer set_enabled(InvokeRequest& call) {
     return change<bool>(call, "enabled", labelled, [](Entry& e, bool v) { e.enabled = v; });
   }
 
-  Answer is_checked(InvokeRequest& call) { return read(call, {Kind::Check}, [](const Entry& e) { return e.checked; }); }
+  Answer is_checked(InvokeRequest& call) {
+    return read(call, {Kind::Check}, [](const Entry& e) { return e.checked; });
+  }
 
   Answer set_checked(InvokeRequest& call) {
     return change<bool>(call, "checked", {Kind::Check}, [](Entry& e, bool v) { e.checked = v; });
@@ -565,7 +585,8 @@ class MenuModule final : public Module {
   static void refresh(State& state, const Entry* entry) {
     std::erase_if(state.window_menus, [](const auto& w) { return !detail::AppCore::native_of(w.window); });
     for (const auto& shown : state.window_menus) {
-      if (shown.menu->reaches(entry)) detail::AppCore::native_of(shown.window)->set_menu_bar(view_of(*shown.menu, state));
+      if (shown.menu->reaches(entry))
+        detail::AppCore::native_of(shown.window)->set_menu_bar(view_of(*shown.menu, state));
     }
   }
 

@@ -42,8 +42,9 @@ nlohmann::json monitor_json(const Monitor& m) {
       {"name", m.name},
       {"size", physical_size(m.size, m.scale_factor)},
       {"position", physical_position(m.position, m.scale_factor)},
-      {"workArea", {{"position", physical_position(m.work_position, m.scale_factor)},
-                    {"size", physical_size(m.work_size, m.scale_factor)}}},
+      {"workArea",
+       {{"position", physical_position(m.work_position, m.scale_factor)},
+        {"size", physical_size(m.work_size, m.scale_factor)}}},
       {"scaleFactor", m.scale_factor},
   };
 }

@@ -11,13 +11,16 @@ namespace {
 
 constexpr std::string_view kUnknownDirectoryText = "unknown path";
 
-std::expected<std::vector<std::string>, std::string> string_list(const InvokeRequest& call, std::string_view key) {
+std::expected<std::vector<std::string>, std::string> string_list(const InvokeRequest& call,
+                                                                 std::string_view key) {
   auto value = args::required<nlohmann::json>(call, key);
   ZV_TRY(value);
   std::vector<std::string> out;
-  if (!value->is_array()) return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of strings"));
+  if (!value->is_array())
+    return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of strings"));
   for (const auto& item : *value) {
-    if (!item.is_string()) return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of strings"));
+    if (!item.is_string())
+      return std::unexpected(args::invalid_args(key, call.name, "expected a sequence of strings"));
     out.push_back(item.get<std::string>());
   }
   return out;
@@ -36,7 +39,8 @@ class PathModule final : public Module {
     if (command == "normalize") return one([](const std::string& p) { return paths::normalize(p); }), true;
     if (command == "dirname") return one([](const std::string& p) { return paths::dirname(p); }), true;
     if (command == "extname") return one([](const std::string& p) { return paths::extname(p); }), true;
-    if (command == "is_absolute") return one([](const std::string& p) { return paths::is_absolute(p); }), true;
+    if (command == "is_absolute")
+      return one([](const std::string& p) { return paths::is_absolute(p); }), true;
     if (command == "basename") {
       auto ext = args::optional<std::string>(call, "ext");
       if (!ext) return call.responder.reject(ext.error()), true;
@@ -57,7 +61,8 @@ class PathModule final : public Module {
       if (!rest) return call.responder.reject(rest.error()), true;
       std::optional<std::string> base;
       if (*directory >= 1 && *directory <= static_cast<std::uint64_t>(paths::BaseDirectory::Template)) {
-        base = paths::base_directory(static_cast<paths::BaseDirectory>(*directory), call.app.context().config.identifier);
+        base = paths::base_directory(static_cast<paths::BaseDirectory>(*directory),
+                                     call.app.context().config.identifier);
       }
       if (!base) return call.responder.reject(std::string(kUnknownDirectoryText)), true;
       std::string path = rest->value_or("");

@@ -1,8 +1,8 @@
 #include "framework/modules/path_ops.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace zv::fw::paths {
 

@@ -14,7 +14,8 @@ class WebviewModule final : public Module {
   bool handle(std::string_view command, InvokeRequest& call) override {
     if (command == "get_all_webviews") {
       nlohmann::json all = nlohmann::json::array();
-      for (const auto& w : call.app.windows()) all.push_back({{"label", w.label()}, {"windowLabel", w.label()}});
+      for (const auto& w : call.app.windows())
+        all.push_back({{"label", w.label()}, {"windowLabel", w.label()}});
       call.responder.resolve(std::move(all));
       return true;
     }

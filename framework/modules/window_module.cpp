@@ -5,8 +5,8 @@
 
 #include "framework/app_core.h"
 #include "framework/invoke_args.h"
-#include "framework/modules/module_support.h"
 #include "framework/modules/module_factories.h"
+#include "framework/modules/module_support.h"
 
 namespace zv::fw::modules {
 
@@ -35,11 +35,20 @@ class WindowModule final : public Module {
         // GTK maximizes only what may be resized. Minimizing, closing and taking input are never taken from
         // a window here (no window is made undeletable or insensitive), so those three are always true.
         {"is_maximizable", [](auto&, auto& c, auto& w) { answer_with(c, w.is_resizable(), json_of<bool>); }},
-        {"is_minimizable", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
-        {"is_closable", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
-        {"is_enabled", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
-        {"is_minimized", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow& n) { return n.is_minimized(); }); }},
-        {"is_always_on_top", [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow& n) { return n.is_always_on_top(); }); }},
+        {"is_minimizable",
+         [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
+        {"is_closable",
+         [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
+        {"is_enabled",
+         [](auto& m, auto& c, auto& w) { m.native_flag(c, w, [](NativeWindow&) { return true; }); }},
+        {"is_minimized",
+         [](auto& m, auto& c, auto& w) {
+           m.native_flag(c, w, [](NativeWindow& n) { return n.is_minimized(); });
+         }},
+        {"is_always_on_top",
+         [](auto& m, auto& c, auto& w) {
+           m.native_flag(c, w, [](NativeWindow& n) { return n.is_always_on_top(); });
+         }},
         {"theme", [](auto& m, auto& c, auto& w) { m.theme(c, w); }},
         {"current_monitor", [](auto& m, auto& c, auto& w) { m.current_monitor(c, w); }},
         {"internal_toggle_maximize", [](auto&, auto& c, auto& w) { toggle_maximize(c, w); }},
@@ -103,7 +112,8 @@ class WindowModule final : public Module {
   }
 
   void theme(InvokeRequest& call, WindowHandle& w) {
-    with_native(call, w, [&](NativeWindow& n) { call.responder.resolve(n.prefers_dark_theme() ? "dark" : "light"); });
+    with_native(call, w,
+                [&](NativeWindow& n) { call.responder.resolve(n.prefers_dark_theme() ? "dark" : "light"); });
   }
 
   void current_monitor(InvokeRequest& call, WindowHandle& w) {

@@ -96,7 +96,8 @@ class Job {
 
  private:
   friend class Runtime;
-  Job(std::shared_ptr<detail::JobState<T>> state, ThreadPool* workers) : state_(std::move(state)), workers_(workers) {}
+  Job(std::shared_ptr<detail::JobState<T>> state, ThreadPool* workers)
+      : state_(std::move(state)), workers_(workers) {}
   std::shared_ptr<detail::JobState<T>> state_;
   ThreadPool* workers_;
 };

@@ -5,7 +5,8 @@
 namespace zv::fw::runtime {
 
 ThreadPool::ThreadPool(std::size_t min_threads, std::size_t max_threads, std::chrono::milliseconds keep_alive)
-    : min_threads_(min_threads), max_threads_(std::max<std::size_t>(max_threads, std::max<std::size_t>(min_threads, 1))),
+    : min_threads_(min_threads),
+      max_threads_(std::max<std::size_t>(max_threads, std::max<std::size_t>(min_threads, 1))),
       keep_alive_(keep_alive) {
   std::lock_guard lock(mutex_);
   while (threads_ < min_threads_ && start_thread()) {

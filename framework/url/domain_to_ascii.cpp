@@ -61,11 +61,21 @@ void lower_ascii(std::string& text) {
 bool is_forbidden_domain_code_point(unsigned char c) {
   if (c <= 0x1F || c == 0x7F) return true;
   switch (c) {
-    case ' ': case '#': case '%': case '/': case ':': case '<': case '>': case '?': case '@': case '[':
-    case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
+    case ' ':
+    case '#':
+    case '%':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -91,8 +101,8 @@ bool is_too_long(int rc) { return rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCOD
 
 // Refusals that come from IDNA2008 rules UTS #46 does not have (with CheckHyphens and VerifyDnsLength off).
 bool is_idna2008_only_refusal(int rc) {
-  return rc == IDN2_DISALLOWED || rc == IDN2_HYPHEN_STARTEND || rc == IDN2_2HYPHEN || rc == IDN2_TOO_BIG_DOMAIN ||
-         is_too_long(rc);
+  return rc == IDN2_DISALLOWED || rc == IDN2_HYPHEN_STARTEND || rc == IDN2_2HYPHEN ||
+         rc == IDN2_TOO_BIG_DOMAIN || is_too_long(rc);
 }
 
 // Code points that UTS #46 leaves as they are and IDNA2008 refuses in this position or at all.
@@ -240,12 +250,12 @@ bool satisfies_bidi_rule(std::u32string_view label) {
   bool has_european_number = false, has_arabic_number = false;
   for (char32_t cp : label) {
     const UCharDirection t = bidi_class(cp);
-    const bool common = t == U_EUROPEAN_NUMBER || t == U_EUROPEAN_NUMBER_SEPARATOR || t == U_COMMON_NUMBER_SEPARATOR ||
-                        t == U_EUROPEAN_NUMBER_TERMINATOR || t == U_OTHER_NEUTRAL || t == U_BOUNDARY_NEUTRAL ||
-                        t == U_DIR_NON_SPACING_MARK;
-    const bool allowed =
-        right_to_left ? common || t == U_RIGHT_TO_LEFT || t == U_RIGHT_TO_LEFT_ARABIC || t == U_ARABIC_NUMBER  // 2
-                      : common || t == U_LEFT_TO_RIGHT;                                                     // 5
+    const bool common = t == U_EUROPEAN_NUMBER || t == U_EUROPEAN_NUMBER_SEPARATOR ||
+                        t == U_COMMON_NUMBER_SEPARATOR || t == U_EUROPEAN_NUMBER_TERMINATOR ||
+                        t == U_OTHER_NEUTRAL || t == U_BOUNDARY_NEUTRAL || t == U_DIR_NON_SPACING_MARK;
+    const bool allowed = right_to_left ? common || t == U_RIGHT_TO_LEFT || t == U_RIGHT_TO_LEFT_ARABIC ||
+                                             t == U_ARABIC_NUMBER         // 2
+                                       : common || t == U_LEFT_TO_RIGHT;  // 5
     if (!allowed) return false;
     has_european_number |= t == U_EUROPEAN_NUMBER;
     has_arabic_number |= t == U_ARABIC_NUMBER;
@@ -256,7 +266,8 @@ bool satisfies_bidi_rule(std::u32string_view label) {
   if (last == 0) return false;
   const UCharDirection end = bidi_class(label[last - 1]);
   if (right_to_left) {  // 3
-    return end == U_RIGHT_TO_LEFT || end == U_RIGHT_TO_LEFT_ARABIC || end == U_EUROPEAN_NUMBER || end == U_ARABIC_NUMBER;
+    return end == U_RIGHT_TO_LEFT || end == U_RIGHT_TO_LEFT_ARABIC || end == U_EUROPEAN_NUMBER ||
+           end == U_ARABIC_NUMBER;
   }
   return end == U_LEFT_TO_RIGHT || end == U_EUROPEAN_NUMBER;  // 6
 }

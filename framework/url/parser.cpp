@@ -86,7 +86,10 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
 class Parser {
  public:
   Parser(std::string_view input, const Url* base, Url& url, std::optional<State> state_override)
-      : input_(input), base_(base), url_(url), override_(state_override),
+      : input_(input),
+        base_(base),
+        url_(url),
+        override_(state_override),
         state_(state_override.value_or(State::SchemeStart)) {}
 
   // The standard's "return" is success, "return failure" is failure.
@@ -94,7 +97,8 @@ class Parser {
 
  private:
   int at(std::ptrdiff_t i) const {
-    return i >= 0 && static_cast<std::size_t>(i) < input_.size() ? static_cast<unsigned char>(input_[i]) : kEof;
+    return i >= 0 && static_cast<std::size_t>(i) < input_.size() ? static_cast<unsigned char>(input_[i])
+                                                                 : kEof;
   }
   // The text after the current position.
   std::string_view remaining() const {
@@ -103,7 +107,9 @@ class Parser {
   }
   std::size_t here() const { return static_cast<std::size_t>(pointer_); }
   // The text from the current position on.
-  std::string_view rest() const { return here() < input_.size() ? input_.substr(here()) : std::string_view{}; }
+  std::string_view rest() const {
+    return here() < input_.size() ? input_.substr(here()) : std::string_view{};
+  }
   bool special() const { return url_.is_special(); }
   // The end of the run of bytes from the current position on that the current state treats alike:
   // none of them is in `stops`, nor a backslash when the URL is special. Taking such a run at once
@@ -476,7 +482,8 @@ bool Parser::run() {
           } else if (is_single_dot_segment(buffer_)) {
             if (!slash) url_.path.emplace_back();
           } else {
-            if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+            if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_))
+              buffer_[1] = ':';
             url_.path.push_back(std::move(buffer_));
           }
           buffer_.clear();
@@ -515,7 +522,8 @@ bool Parser::run() {
       case State::Query:
         if ((!override_ && c == '#') || c == kEof) {
           if (!url_.query) url_.query.emplace();
-          append_percent_encoded(*url_.query, buffer_, special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+          append_percent_encoded(*url_.query, buffer_,
+                                 special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
           buffer_.clear();
           if (c == '#') start_fragment();
         } else {

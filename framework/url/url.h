@@ -51,15 +51,15 @@ enum class EncodeSet {
 
 // A URL record. Fields hold the standard's values; the member functions are the URL API's getters.
 struct Url {
-  std::string scheme;                       // lower-case, without ':'
-  std::string username;                     // percent-encoded
-  std::string password;                     // percent-encoded
-  std::optional<std::string> host;          // the serialized host: "example.com", "1.2.3.4", "[::1]", ""
-  std::optional<std::uint16_t> port;        // never the scheme's default port after parsing
-  std::vector<std::string> path;            // path segments, when the path is not opaque
-  std::optional<std::string> opaque_path;   // set when the URL has an opaque path ("mailto:x"); path is empty
-  std::optional<std::string> query;         // without '?'
-  std::optional<std::string> fragment;      // without '#'
+  std::string scheme;                      // lower-case, without ':'
+  std::string username;                    // percent-encoded
+  std::string password;                    // percent-encoded
+  std::optional<std::string> host;         // the serialized host: "example.com", "1.2.3.4", "[::1]", ""
+  std::optional<std::uint16_t> port;       // never the scheme's default port after parsing
+  std::vector<std::string> path;           // path segments, when the path is not opaque
+  std::optional<std::string> opaque_path;  // set when the URL has an opaque path ("mailto:x"); path is empty
+  std::optional<std::string> query;        // without '?'
+  std::optional<std::string> fragment;     // without '#'
 
   bool is_special() const;
   bool has_opaque_path() const { return opaque_path.has_value(); }
@@ -69,13 +69,13 @@ struct Url {
   std::string href(bool exclude_fragment = false) const;
   // The serialization of the URL's origin: "https://example.com:8443", or "null" for an opaque origin.
   std::string origin() const;
-  std::string protocol() const;       // scheme + ":"
-  std::string host_with_port() const; // the API's `host` getter: host, ":" and port when there is one
-  std::string hostname() const;       // host or ""
-  std::string port_text() const;      // port in decimal or ""
-  std::string pathname() const;       // the URL path serializer
-  std::string search() const;         // "" or "?" + query (also "" for an empty query)
-  std::string hash() const;           // "" or "#" + fragment (also "" for an empty fragment)
+  std::string protocol() const;        // scheme + ":"
+  std::string host_with_port() const;  // the API's `host` getter: host, ":" and port when there is one
+  std::string hostname() const;        // host or ""
+  std::string port_text() const;       // port in decimal or ""
+  std::string pathname() const;        // the URL path serializer
+  std::string search() const;          // "" or "?" + query (also "" for an empty query)
+  std::string hash() const;            // "" or "#" + fragment (also "" for an empty fragment)
 
   friend bool operator==(const Url&, const Url&) = default;
 };

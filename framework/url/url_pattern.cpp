@@ -25,8 +25,8 @@ struct CompiledPattern {
 
 namespace {
 
-using pattern::Component;
 using pattern::CompiledPattern;
+using pattern::Component;
 
 // "[...]", "{[...", "\[...": a hostname pattern for an IPv6 address, whose ':' must not be taken as the
 // start of a group name and which the host parser would not accept in pieces.
@@ -80,8 +80,9 @@ ComponentTexts texts_of_init(const UrlPatternInit& processed) {
   auto text = [](const std::optional<std::string>& value) {
     return value ? std::string_view(*value) : std::string_view();
   };
-  return {text(processed.protocol), text(processed.username), text(processed.password), text(processed.hostname),
-          text(processed.port),     text(processed.pathname), text(processed.search),   text(processed.hash)};
+  return {text(processed.protocol), text(processed.username), text(processed.password),
+          text(processed.hostname), text(processed.port),     text(processed.pathname),
+          text(processed.search),   text(processed.hash)};
 }
 
 // The URL path serializer, written into `buffer` when it fits, else into `fallback`.
@@ -121,19 +122,20 @@ std::string_view port_text(const Url& url, std::array<char, 8>& buffer) {
 
 }  // namespace
 
-std::expected<UrlPattern, std::string> UrlPattern::from_constructor_string(std::string_view input,
-                                                                         std::optional<std::string_view> base,
-                                                                         UrlPatternOptions options) {
+std::expected<UrlPattern, std::string> UrlPattern::from_constructor_string(
+    std::string_view input, std::optional<std::string_view> base, UrlPatternOptions options) {
   auto init = parse_constructor_string(input, base);
   if (!init) return std::unexpected(std::move(init.error()));
   return compile(*init, options);
 }
 
-std::expected<UrlPattern, std::string> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOptions options) {
+std::expected<UrlPattern, std::string> UrlPattern::compile(const UrlPatternInit& init,
+                                                           UrlPatternOptions options) {
   auto processed = pattern::process_init(init, pattern::InitType::Pattern);
   if (!processed) return std::unexpected(std::move(processed.error()));
   UrlPatternInit& p = *processed;
-  for (auto* field : {&p.protocol, &p.username, &p.password, &p.hostname, &p.port, &p.pathname, &p.search, &p.hash}) {
+  for (auto* field :
+       {&p.protocol, &p.username, &p.password, &p.hostname, &p.port, &p.pathname, &p.search, &p.hash}) {
     if (!*field) *field = "*";
   }
   // The default port of a special protocol is written as no port at all, as URLs write it.
@@ -161,7 +163,8 @@ std::expected<UrlPattern, std::string> UrlPattern::compile(const UrlPatternInit&
   build(compiled->port, *p.port, canonicalize_port, pattern::kDefaultOptions);
   if (!error.empty()) return std::unexpected(std::move(error));
   // A port that canonicalizes to the default one ("80 " for http) is no port as well.
-  if (auto port = default_port(*p.protocol); port && compiled->port.pattern_string() == std::to_string(*port)) {
+  if (auto port = default_port(*p.protocol);
+      port && compiled->port.pattern_string() == std::to_string(*port)) {
     build(compiled->port, "", canonicalize_port, pattern::kDefaultOptions);
   }
 
@@ -226,7 +229,8 @@ std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
   return exec_texts(*compiled_, texts);
 }
 
-std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input, std::optional<std::string_view> base) const {
+std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input,
+                                                 std::optional<std::string_view> base) const {
   auto url = parse_with_base(input, base);
   if (!url) return std::nullopt;
   return exec(*url);

@@ -73,8 +73,8 @@ struct UrlPatternResult {
 // it: "https://example.com" gives protocol "https", hostname "example.com" and port "" and leaves the
 // other components out. A string without a protocol needs `base`, which the result then carries as its
 // base URL. Callers may adjust the result before compiling it.
-std::expected<UrlPatternInit, std::string> parse_constructor_string(std::string_view input,
-                                                                    std::optional<std::string_view> base = {});
+std::expected<UrlPatternInit, std::string> parse_constructor_string(
+    std::string_view input, std::optional<std::string_view> base = {});
 
 namespace pattern {
 struct CompiledPattern;
@@ -88,7 +88,8 @@ class UrlPattern {
 
   // The pattern of a dictionary; components it leaves out (and that its base URL does not supply)
   // become "*".
-  static std::expected<UrlPattern, std::string> compile(const UrlPatternInit& init, UrlPatternOptions options = {});
+  static std::expected<UrlPattern, std::string> compile(const UrlPatternInit& init,
+                                                        UrlPatternOptions options = {});
 
   // Whether the parsed URL matches. Does not allocate when no component has a custom regexp group.
   bool test(const Url& url) const noexcept;
@@ -99,7 +100,8 @@ class UrlPattern {
   bool test(const UrlPatternInit& input) const;
 
   std::optional<UrlPatternResult> exec(const Url& url) const;
-  std::optional<UrlPatternResult> exec(std::string_view input, std::optional<std::string_view> base = {}) const;
+  std::optional<UrlPatternResult> exec(std::string_view input,
+                                       std::optional<std::string_view> base = {}) const;
   std::optional<UrlPatternResult> exec(const UrlPatternInit& input) const;
 
   // The normalized pattern strings of the components.
@@ -116,7 +118,8 @@ class UrlPattern {
   bool has_regexp_groups() const;
 
  private:
-  explicit UrlPattern(std::shared_ptr<const pattern::CompiledPattern> compiled) : compiled_(std::move(compiled)) {}
+  explicit UrlPattern(std::shared_ptr<const pattern::CompiledPattern> compiled)
+      : compiled_(std::move(compiled)) {}
 
   // Never null; immutable once built, so copies may share it.
   std::shared_ptr<const pattern::CompiledPattern> compiled_;

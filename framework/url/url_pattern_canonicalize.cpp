@@ -39,13 +39,9 @@ Canonical canonicalize_protocol(std::string_view value) {
   return std::move(parsed->scheme);
 }
 
-Canonical canonicalize_username(std::string_view value) {
-  return percent_encode(value, EncodeSet::Userinfo);
-}
+Canonical canonicalize_username(std::string_view value) { return percent_encode(value, EncodeSet::Userinfo); }
 
-Canonical canonicalize_password(std::string_view value) {
-  return percent_encode(value, EncodeSet::Userinfo);
-}
+Canonical canonicalize_password(std::string_view value) { return percent_encode(value, EncodeSet::Userinfo); }
 
 Canonical canonicalize_hostname(std::string_view value) {
   if (value.empty()) return std::string();

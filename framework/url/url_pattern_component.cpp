@@ -23,13 +23,13 @@ class Regexp {
     // the further ones that this convention adds.
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
     pcre2_set_max_pattern_length(context, kMaxExpressionLength);
-    std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
-                            PCRE2_NEVER_BACKSLASH_C;
+    std::uint32_t options =
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
     if (ignore_case) options |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options,
-                                     &error, &offset, context);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                                     options, &error, &offset, context);
     pcre2_compile_context_free(context);
     if (code == nullptr) return nullptr;
     return std::unique_ptr<Regexp>(new Regexp(code));
@@ -46,7 +46,8 @@ class Regexp {
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     bool matched = false;
     if (data != nullptr && context != nullptr) {
-      pcre2_set_match_limit(context, static_cast<std::uint32_t>(kBaseSteps + kStepsPerInputByte * input.size()));
+      pcre2_set_match_limit(context,
+                            static_cast<std::uint32_t>(kBaseSteps + kStepsPerInputByte * input.size()));
       pcre2_set_depth_limit(context, kMaxDepth);
       pcre2_set_heap_limit(context, kMaxHeapKib);
       const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0,
@@ -199,14 +200,12 @@ class DirectMatcher {
     if (part.type == PartType::FixedText) {
       const std::string& text = part.value;
       switch (part.modifier) {
-        case Modifier::None:
-          return literal_at(pos, text) && match(i + 1, pos + text.size());
+        case Modifier::None: return literal_at(pos, text) && match(i + 1, pos + text.size());
         case Modifier::Optional:
           if (!text.empty() && literal_at(pos, text) && match(i + 1, pos + text.size())) return true;
           return match(i + 1, pos);
         case Modifier::ZeroOrMore:
-        case Modifier::OneOrMore:
-          return repeat_fixed(i, pos, 0);
+        case Modifier::OneOrMore: return repeat_fixed(i, pos, 0);
       }
       return false;
     }
@@ -223,7 +222,8 @@ class DirectMatcher {
             if (end > pos && !spend(end - pos)) return false;
             return group_spans(part, pos, end) && capture(i, pos, end) && (match(i + 1, end) || uncapture(i));
           }
-          if (for_each_end(part, pos, [&](std::size_t end) { return capture(i, pos, end) && match(i + 1, end); }))
+          if (for_each_end(part, pos,
+                           [&](std::size_t end) { return capture(i, pos, end) && match(i + 1, end); }))
             return true;
           return uncapture(i);
         case Modifier::Optional:  // (R)?
@@ -295,7 +295,8 @@ class DirectMatcher {
     const std::string& suffix = part.suffix;
     if (literal_at(pos, suffix) && literal_at(pos + suffix.size(), prefix)) {
       const std::size_t next = pos + suffix.size() + prefix.size();
-      if (for_each_end(part, next, [&](std::size_t end) { return repeat_affixed(i, start, end); })) return true;
+      if (for_each_end(part, next, [&](std::size_t end) { return repeat_affixed(i, start, end); }))
+        return true;
     }
     if (literal_at(pos, suffix) && capture(i, start, pos) && match(i + 1, pos + suffix.size())) return true;
     return uncapture(i);
@@ -436,7 +437,8 @@ class DirectMatcher {
 
 }  // namespace
 
-std::expected<Component, std::string> Component::compile(std::string_view input, const EncodingCallback& encode,
+std::expected<Component, std::string> Component::compile(std::string_view input,
+                                                         const EncodingCallback& encode,
                                                          const Options& options) {
   auto parts = parse_pattern_string(input, options, encode);
   if (!parts) return std::unexpected(std::move(parts.error()));

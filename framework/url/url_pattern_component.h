@@ -46,10 +46,10 @@ class Component {
   std::string pattern_string_;
   PartList parts_;
   std::vector<std::string> group_names_;
-  std::vector<std::size_t> fixed_tail_;    // see DirectMatcher
-  std::optional<std::string> exact_text_;      // set when the component is nothing but fixed text
+  std::vector<std::size_t> fixed_tail_;         // see DirectMatcher
+  std::optional<std::string> exact_text_;       // set when the component is nothing but fixed text
   std::optional<std::string> wildcard_suffix_;  // set when it is "*" followed by fixed text
-  char delimiter_ = 0;  // 0: segment wildcards run to the end
+  char delimiter_ = 0;                          // 0: segment wildcards run to the end
   bool ignore_case_ = false;
   bool matches_everything_ = false;
   std::shared_ptr<const Regexp> regex_;  // set only with a custom regexp group

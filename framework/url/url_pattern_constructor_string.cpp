@@ -15,9 +15,22 @@ namespace {
 using pattern::Token;
 using pattern::TokenType;
 
-constexpr std::string_view kNeedsBaseError = "invalid URL pattern: a pattern without a protocol needs a base URL";
+constexpr std::string_view kNeedsBaseError =
+    "invalid URL pattern: a pattern without a protocol needs a base URL";
 
-enum class State { Init, Protocol, Authority, Username, Password, Hostname, Port, Pathname, Search, Hash, Done };
+enum class State {
+  Init,
+  Protocol,
+  Authority,
+  Username,
+  Password,
+  Hostname,
+  Port,
+  Pathname,
+  Search,
+  Hash,
+  Done
+};
 
 class ConstructorStringParser {
  public:
@@ -120,8 +133,7 @@ class ConstructorStringParser {
           if (is_hash_prefix()) change_state(State::Hash, 1);
           break;
         case State::Hash:
-        case State::Done:
-          break;
+        case State::Done: break;
       }
       token_index_ += token_increment_;
     }
@@ -200,7 +212,8 @@ class ConstructorStringParser {
   bool is_protocol_suffix() const { return is_non_special_pattern_char(token_index_, ":"); }
 
   bool next_is_authority_slashes() const {
-    return is_non_special_pattern_char(token_index_ + 1, "/") && is_non_special_pattern_char(token_index_ + 2, "/");
+    return is_non_special_pattern_char(token_index_ + 1, "/") &&
+           is_non_special_pattern_char(token_index_ + 2, "/");
   }
 
   bool is_identity_terminator() const { return is_non_special_pattern_char(token_index_, "@"); }
@@ -234,7 +247,8 @@ class ConstructorStringParser {
     auto protocol = pattern::Component::compile(make_component_string(), pattern::canonicalize_protocol,
                                                 pattern::kDefaultOptions);
     if (!protocol) return std::unexpected(std::move(protocol.error()));
-    if (pattern::protocol_component_matches_special_scheme(*protocol)) protocol_matches_special_scheme_ = true;
+    if (pattern::protocol_component_matches_special_scheme(*protocol))
+      protocol_matches_special_scheme_ = true;
     return {};
   }
 

@@ -31,12 +31,22 @@ std::string escape_regexp_string(std::string_view input) {
   result.reserve(input.size());
   for (char c : input) {
     switch (c) {
-      case '.': case '+': case '*': case '?': case '^': case '$': case '{': case '}':
-      case '(': case ')': case '[': case ']': case '|': case '/': case '\\':
-        result += '\\';
-        break;
-      default:
-        break;
+      case '.':
+      case '+':
+      case '*':
+      case '?':
+      case '^':
+      case '$':
+      case '{':
+      case '}':
+      case '(':
+      case ')':
+      case '[':
+      case ']':
+      case '|':
+      case '/':
+      case '\\': result += '\\'; break;
+      default: break;
     }
     result += c;
   }
@@ -48,11 +58,16 @@ std::string escape_pattern_string(std::string_view input) {
   result.reserve(input.size());
   for (char c : input) {
     switch (c) {
-      case '+': case '*': case '?': case ':': case '{': case '}': case '(': case ')': case '\\':
-        result += '\\';
-        break;
-      default:
-        break;
+      case '+':
+      case '*':
+      case '?':
+      case ':':
+      case '{':
+      case '}':
+      case '(':
+      case ')':
+      case '\\': result += '\\'; break;
+      default: break;
     }
     result += c;
   }
@@ -108,8 +123,8 @@ std::pair<std::string, std::vector<std::string>> generate_regexp_and_names(const
     }
     // The prefix and suffix stand between repetitions but not before the first or after the last:
     // (?:<prefix>((?:<regexp>)(?:<suffix><prefix>(?:<regexp>))*)<suffix>)?
-    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix + "(?:" + regexp_value + "))*)" +
-              suffix + ")";
+    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix + "(?:" + regexp_value +
+              "))*)" + suffix + ")";
     if (part.modifier == Modifier::ZeroOrMore) result += "?";
   }
   result += "$";

@@ -107,8 +107,10 @@ std::expected<UrlPatternInit, std::string> process_init(const UrlPatternInit& in
     const bool has_password = has_username || init.password.has_value();
 
     if (!has_protocol) result.protocol = process_base_url_string(base->scheme, type);
-    if (type != InitType::Pattern && !has_username) result.username = process_base_url_string(base->username, type);
-    if (type != InitType::Pattern && !has_password) result.password = process_base_url_string(base->password, type);
+    if (type != InitType::Pattern && !has_username)
+      result.username = process_base_url_string(base->username, type);
+    if (type != InitType::Pattern && !has_password)
+      result.password = process_base_url_string(base->password, type);
     if (!has_host) result.hostname = process_base_url_string(base->host.value_or(std::string()), type);
     if (!has_port) result.port = base->port ? std::to_string(*base->port) : std::string();
     if (!has_pathname) result.pathname = process_base_url_string(base->pathname(), type);
@@ -142,7 +144,8 @@ std::expected<UrlPatternInit, std::string> process_init(const UrlPatternInit& in
         pathname = base_path.substr(0, slash + 1) + pathname;
       }
     }
-    if (!store(result.pathname, process_pathname(pathname, result.protocol.value_or(std::string()), type), error)) {
+    if (!store(result.pathname, process_pathname(pathname, result.protocol.value_or(std::string()), type),
+               error)) {
       return std::unexpected(error);
     }
   }

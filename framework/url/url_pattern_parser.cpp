@@ -1,6 +1,6 @@
 // The pattern parser: pattern string -> part list.
-#include "framework/url/url_pattern_parts.h"
 #include "framework/error.h"
+#include "framework/url/url_pattern_parts.h"
 #include "framework/url/url_pattern_tokenizer.h"
 
 namespace zv::url::pattern {

@@ -24,7 +24,7 @@ struct Part {
   PartType type = PartType::FixedText;
   std::string value;  // the text of a FixedText part, the expression of a Regexp part, else empty
   Modifier modifier = Modifier::None;
-  std::string name;   // group name; groups without one are numbered "0", "1", ...
+  std::string name;  // group name; groups without one are numbered "0", "1", ...
   std::string prefix;
   std::string suffix;
 

@@ -28,13 +28,9 @@ class Tokenizer {
   // Consumes one token starting at index_; false on a strict-policy error.
   bool step() {
     switch (code_point_) {
-      case '*':
-        add_token_with_default_position_and_length(TokenType::Asterisk);
-        return true;
+      case '*': add_token_with_default_position_and_length(TokenType::Asterisk); return true;
       case '+':
-      case '?':
-        add_token_with_default_position_and_length(TokenType::OtherModifier);
-        return true;
+      case '?': add_token_with_default_position_and_length(TokenType::OtherModifier); return true;
       case '\\': {
         if (next_index_ == input_.size()) return tokenizing_error(next_index_, index_);
         std::size_t escaped_index = next_index_;
@@ -42,19 +38,11 @@ class Tokenizer {
         add_token_with_default_length(TokenType::EscapedChar, next_index_, escaped_index);
         return true;
       }
-      case '{':
-        add_token_with_default_position_and_length(TokenType::Open);
-        return true;
-      case '}':
-        add_token_with_default_position_and_length(TokenType::Close);
-        return true;
-      case ':':
-        return name();
-      case '(':
-        return regexp();
-      default:
-        add_token_with_default_position_and_length(TokenType::Char);
-        return true;
+      case '{': add_token_with_default_position_and_length(TokenType::Open); return true;
+      case '}': add_token_with_default_position_and_length(TokenType::Close); return true;
+      case ':': return name();
+      case '(': return regexp();
+      default: add_token_with_default_position_and_length(TokenType::Char); return true;
     }
   }
 
@@ -80,7 +68,8 @@ class Tokenizer {
       // Only ASCII may appear in a regexp group, so it cannot hide a component separator.
       if (!is_ascii(code_point_)) return tokenizing_error(regexp_start, index_);
       // A group must not start with "?": "(?:", "(?=" and the like would change what the group means.
-      if (regexp_position == regexp_start && code_point_ == '?') return tokenizing_error(regexp_start, index_);
+      if (regexp_position == regexp_start && code_point_ == '?')
+        return tokenizing_error(regexp_start, index_);
       if (code_point_ == '\\') {
         if (next_index_ == input_.size()) return tokenizing_error(regexp_start, index_);
         get_next_code_point();
@@ -118,7 +107,8 @@ class Tokenizer {
     get_next_code_point();
   }
 
-  void add_token(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t value_length) {
+  void add_token(TokenType type, std::size_t next_position, std::size_t value_position,
+                 std::size_t value_length) {
     tokens_.push_back(Token{type, index_, input_.substr(value_position, value_length)});
     index_ = next_position;
   }

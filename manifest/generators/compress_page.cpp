@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
       << "#include \"manifest/embedded_assets.h\"\n\n"
       << "namespace zv::manifest {\n"
       << "namespace {\n"
-      << zv::generators::byte_array("kCompressedStartPage", packed)
-      << "}  // namespace\n\n"
+      << zv::generators::byte_array("kCompressedStartPage", packed) << "}  // namespace\n\n"
       << "std::span<const std::uint8_t> compressed_start_page() { return kCompressedStartPage; }\n\n"
       << "}  // namespace zv::manifest\n";
 

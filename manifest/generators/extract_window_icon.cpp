@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint32_t kSide = 16;
 
 std::uint32_t u16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) { return u16(b, at) | (u16(b, at + 2) << 16); }
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return u16(b, at) | (u16(b, at + 2) << 16);
+}
 
 int fail(const std::string& why) {
   std::cerr << "extract_window_icon: " << why << "\n";
@@ -84,8 +86,7 @@ int main(int argc, char** argv) {
       << "#include \"manifest/window_icon.h\"\n\n"
       << "namespace zv::manifest {\n"
       << "namespace {\n"
-      << zv::generators::byte_array("kWindowIconRgba", rgba)
-      << "}  // namespace\n\n"
+      << zv::generators::byte_array("kWindowIconRgba", rgba) << "}  // namespace\n\n"
       << "std::span<const std::uint8_t, kWindowIconBytes> window_icon_rgba() { return kWindowIconRgba; }\n\n"
       << "}  // namespace zv::manifest\n";
 

@@ -70,7 +70,7 @@ int open_for_takeover(const std::filesystem::path& path, const struct stat& seen
   const int inode = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (inode < 0) return -1;
   int fd = -1;
-  struct stat held{};
+  struct stat held {};
   if (::fstat(inode, &held) == 0 && S_ISREG(held.st_mode) && same_file(held, seen.st_dev, seen.st_ino)) {
     const std::string self = "/proc/self/fd/" + std::to_string(inode);
     if (::chmod(self.c_str(), 0600) == 0) fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -86,16 +86,16 @@ int open_for_takeover(const std::filesystem::path& path, const struct stat& seen
 // file another taker has made meanwhile. Returns true when the stale file is gone (deleted here or by
 // someone else), so the caller tries again at once.
 bool take_over_if_stale(const std::filesystem::path& path) noexcept {
-  struct stat seen{};
+  struct stat seen {};
   if (::lstat(path.c_str(), &seen) != 0) return false;  // vanished in between: treated as fresh
   if (!S_ISREG(seen.st_mode) || !is_stale(seen)) return false;
   const int fd = open_for_takeover(path, seen);
   if (fd < 0) return false;  // waits out the time-out
   bool gone = false;
-  struct stat held{};
+  struct stat held {};
   if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && is_stale(held) &&
       ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    struct stat current{};
+    struct stat current {};
     if (::lstat(path.c_str(), &current) != 0 || !same_file(current, held.st_dev, held.st_ino)) {
       gone = true;  // another taker removed it first
     } else {
@@ -144,7 +144,7 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
     const int fd = create_exclusive(path);
     if (fd >= 0) {
       write_pid(fd);
-      struct stat st{};
+      struct stat st {};
       ::fstat(fd, &st);
       return DeviceLock(std::move(path), fd, st.st_dev, st.st_ino);
     }
@@ -170,7 +170,7 @@ void release_device_lock(DeviceLock& lock) noexcept {
     locked = ::flock(lock.fd_, LOCK_EX);
   } while (locked != 0 && errno == EINTR);
   if (locked == 0) {
-    struct stat current{};
+    struct stat current {};
     if (::lstat(lock.path_.c_str(), &current) == 0 && same_file(current, lock.device_, lock.inode_)) {
       ::unlink(lock.path_.c_str());
     }

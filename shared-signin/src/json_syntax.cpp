@@ -132,7 +132,14 @@ class Checker {
     if (at_end()) return false;
     const char c = text_[at_++];
     switch (c) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return true;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': return true;
       case 'u': break;
       default: return false;
     }
@@ -161,7 +168,8 @@ class Checker {
   }
 
   void skip_white_space() {
-    while (!at_end() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) ++at_;
+    while (!at_end() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+      ++at_;
   }
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
   bool at_end() const { return at_ >= text_.size(); }

@@ -1,8 +1,9 @@
 #pragma once
 // Whether a text is exactly one JSON value by the grammar the JSON parser accepts (replies, the stored
-// record), checked without copying any of it. The parser puts the raw text it read since the last string or number into the message of a
-// parse error, a std::string that is freed unwiped; a text that passes this check never makes it write one
-// (a number beyond the range of a double still fails there, with only that number in the message).
+// record), checked without copying any of it. The parser puts the raw text it read since the last string or
+// number into the message of a parse error, a std::string that is freed unwiped; a text that passes this
+// check never makes it write one (a number beyond the range of a double still fails there, with only that
+// number in the message).
 #include <string_view>
 
 namespace zv::signin {

@@ -21,7 +21,7 @@ bool make_one(const std::filesystem::path& dir) {
 }  // namespace
 
 std::expected<void, std::string> check_private_dir(const std::filesystem::path& dir) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(os_error("sign-in directory", errno));
   if (!S_ISDIR(st.st_mode)) return std::unexpected("sign-in directory: not a directory");
   if (st.st_uid != ::geteuid()) return std::unexpected("sign-in directory: owned by another user");
@@ -32,7 +32,7 @@ std::expected<void, std::string> check_private_dir(const std::filesystem::path& 
 }
 
 std::expected<void, std::string> make_private_dir(const std::filesystem::path& dir) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 && errno == ENOENT) {
     std::filesystem::path prefix;
     for (const auto& part : dir) {

@@ -276,7 +276,13 @@ class RecordReader final : public nlohmann::json_sax<RecordJson> {
 bool valid_token_chars(std::string_view text) noexcept {
   for (const char c : text) {
     switch (c) {
-      case '+': case '-': case '.': case '/': case '=': case '_': case '~': continue;
+      case '+':
+      case '-':
+      case '.':
+      case '/':
+      case '=':
+      case '_':
+      case '~': continue;
       default:
         if (!is_ascii_alnum(c)) return false;
     }
@@ -292,8 +298,7 @@ SharedRecord::~SharedRecord() {
   secure_wipe(refresh_token_);
 }
 
-std::optional<SharedRecord> SharedRecord::create(std::string_view user_id,
-                                                 std::string_view refresh_token) {
+std::optional<SharedRecord> SharedRecord::create(std::string_view user_id, std::string_view refresh_token) {
   if (!texts_pass(user_id, refresh_token)) return std::nullopt;
   return SharedRecord(std::string(user_id), std::string(refresh_token), now_ms());
 }
@@ -335,7 +340,8 @@ std::optional<SharedRecord> SharedRecord::from_json(std::string_view text) {
     auto input = nlohmann::detail::input_adapter(WipedByteIterator(text.data()),
                                                  WipedByteIterator(text.data() + text.size()));
     nlohmann::detail::parser<RecordJson, decltype(input)> parser(std::move(input), nullptr,
-                                                                 /*allow_exceptions=*/true, /*skip_comments=*/false);
+                                                                 /*allow_exceptions=*/true,
+                                                                 /*skip_comments=*/false);
     if (!parser.sax_parse(&reader, /*strict=*/true) || !reader.complete()) return std::nullopt;
   } catch (...) {
     return std::nullopt;

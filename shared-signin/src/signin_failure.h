@@ -23,7 +23,9 @@ enum class SigninFailure {
 
 // The failure's code text.
 std::string_view code_text(SigninFailure failure) noexcept;
-inline std::ostream& operator<<(std::ostream& out, SigninFailure failure) { return out << code_text(failure); }
+inline std::ostream& operator<<(std::ostream& out, SigninFailure failure) {
+  return out << code_text(failure);
+}
 
 // The one table from a request's failure to a sign-in failure, the same in every job and for every request:
 // refused -> Refused, unavailable -> Unavailable, bad reply -> BadReply.

@@ -26,7 +26,7 @@ bool write_all(int fd, std::string_view bytes) noexcept {
 }
 
 bool is_regular(int fd) noexcept {
-  struct stat st{};
+  struct stat st {};
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -79,7 +79,8 @@ std::int64_t read_signed_out_at(const std::filesystem::path& directory) {
 bool write_signed_out_at(const std::filesystem::path& directory, std::int64_t stamp) {
   if (!check_private_dir(directory)) return false;
   const auto path = directory / kSignedOutAtName;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // Truncated only once it is known to be a regular file.
   if (!is_regular(fd) || ::ftruncate(fd, 0) != 0) {

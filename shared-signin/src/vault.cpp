@@ -64,7 +64,9 @@ std::string describe(GError* error, std::string_view what) {
 }
 
 // Every call on a proxy of ours gives up after this time, even when the Secret Service never answers.
-void limit_calls(gpointer proxy) noexcept { g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(proxy), kTimeLimitMs); }
+void limit_calls(gpointer proxy) noexcept {
+  g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(proxy), kTimeLimitMs);
+}
 
 // The process's one connection to the Secret Service, with its one encrypted session: libsecret keeps the
 // service it gives out and its session for the life of the process (or until the service leaves the bus),
@@ -84,8 +86,9 @@ std::expected<Owned<SecretService>, std::string> shared_service() {
 // prompts.
 std::expected<Owned<SecretCollection>, std::string> default_collection(SecretService* service) {
   GError* error = nullptr;
-  Owned<SecretCollection> collection(
-      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+  Owned<SecretCollection> collection(secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                      SECRET_COLLECTION_NONE, nullptr,
+                                                                      &error));
   if (!collection) return std::unexpected(describe(error, "no default collection"));
   limit_calls(collection.get());
   if (secret_collection_get_locked(collection.get())) {
@@ -151,7 +154,8 @@ std::expected<void, std::string> vault_store(const VaultIds& ids, std::string_vi
     return std::unexpected("the secret is longer than 1280 UTF-16 code units");
   }
   // The value keeps its own copy in memory that is zeroed when freed.
-  const OwnedValue value(secret_value_new(blob->data(), static_cast<gssize>(blob->size()), kSecretContentType));
+  const OwnedValue value(
+      secret_value_new(blob->data(), static_cast<gssize>(blob->size()), kSecretContentType));
   secure_wipe(*blob);
 
   const auto service = shared_service();

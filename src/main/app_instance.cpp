@@ -25,7 +25,8 @@ std::expected<std::string, std::string> own_executable_path() {
   for (;;) {
     const ssize_t n = ::readlink(kOwnImage, buffer.data(), buffer.size());
     if (n < 0) return std::unexpected(std::string(std::strerror(errno)));
-    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < buffer.size())
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
     if (buffer.size() >= 64 * 1024) return std::unexpected(std::string(std::strerror(ENAMETOOLONG)));
     buffer.resize(buffer.size() * 2);
   }

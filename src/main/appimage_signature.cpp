@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "src/main/installer_file.h"
 #include "framework/error.h"
+#include "src/main/installer_file.h"
 #include "src/main/installer_verifier.h"
 #include "src/main/openpgp_check.h"
 #include "src/main/private_directory.h"
@@ -47,7 +47,8 @@ T load(const std::string& bytes, std::size_t at) {
 // Finds the two sections in the section header table of a 64-bit little-endian ELF file.
 std::expected<SignedSections, std::string> find_sections(const InstallerFile& file) {
   const auto header = file.read(0, sizeof(Elf64_Ehdr));
-  if (!header || std::memcmp(header->data(), ELFMAG, SELFMAG) != 0) return std::unexpected(uncheckable("not an ELF file"));
+  if (!header || std::memcmp(header->data(), ELFMAG, SELFMAG) != 0)
+    return std::unexpected(uncheckable("not an ELF file"));
   const auto ehdr = load<Elf64_Ehdr>(*header, 0);
   if (ehdr.e_ident[EI_CLASS] != ELFCLASS64 || ehdr.e_ident[EI_DATA] != ELFDATA2LSB)
     return std::unexpected(uncheckable("not a 64-bit little-endian ELF file"));
@@ -69,7 +70,9 @@ std::expected<SignedSections, std::string> find_sections(const InstallerFile& fi
     if (s.sh_name >= name_table->size()) continue;
     const std::string_view rest = std::string_view(*name_table).substr(s.sh_name);
     const std::string_view name = rest.substr(0, rest.find('\0'));
-    std::optional<Range>* slot = name == kSignatureSection ? &found.signature : name == kKeySection ? &found.key : nullptr;
+    std::optional<Range>* slot = name == kSignatureSection ? &found.signature
+                                 : name == kKeySection     ? &found.key
+                                                           : nullptr;
     if (!slot) continue;
     // Two sections of one name would leave it open which one was signed.
     if (slot->has_value()) return std::unexpected(std::string(kSignatureBad));
@@ -81,7 +84,8 @@ std::expected<SignedSections, std::string> find_sections(const InstallerFile& fi
 }
 
 // The SHA-256 digest of the file with the bytes of `blank` read as zeros, as lower-case hexadecimal digits.
-std::expected<std::string, std::string> digest_with_blanks(const InstallerFile& file, const std::vector<Range>& blank) {
+std::expected<std::string, std::string> digest_with_blanks(const InstallerFile& file,
+                                                           const std::vector<Range>& blank) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
     return std::unexpected(uncheckable("no SHA-256 digest"));
@@ -98,7 +102,8 @@ std::expected<std::string, std::string> digest_with_blanks(const InstallerFile& 
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &digest_length) != 1) return std::unexpected(uncheckable("no SHA-256 digest"));
+  if (EVP_DigestFinal_ex(context.get(), digest, &digest_length) != 1)
+    return std::unexpected(uncheckable("no SHA-256 digest"));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < digest_length; ++i) {
@@ -110,12 +115,14 @@ std::expected<std::string, std::string> digest_with_blanks(const InstallerFile& 
 
 }  // namespace
 
-SignatureCheck verify_appimage_signature(const std::filesystem::path& installer, const TrustedSigner& signer) {
+SignatureCheck verify_appimage_signature(const std::filesystem::path& installer,
+                                         const TrustedSigner& signer) {
   const auto file = InstallerFile::open(installer);
   if (!file) return std::unexpected(uncheckable(file.error()));
   const auto sections = find_sections(*file);
   ZV_TRY(sections);
-  if (!sections->signature || sections->signature->size == 0) return std::unexpected(std::string(kSignatureMissing));
+  if (!sections->signature || sections->signature->size == 0)
+    return std::unexpected(std::string(kSignatureMissing));
   if (sections->signature->size > kMaxSignature || (sections->key && sections->key->size > kMaxKeySection))
     return std::unexpected(std::string(kSignatureBad));
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "src/main/bounded_tool.h"
 #include "framework/error.h"
+#include "src/main/bounded_tool.h"
 #include "src/main/installer_file.h"
 #include "src/main/installer_verifier.h"
 #include "src/main/private_directory.h"
@@ -60,8 +60,10 @@ struct SignerInfo {
 // WIN_CERTIFICATE header (length, revision 2.0, type PKCS #7 signed-data) in front.
 std::string_view pkcs7_part(std::string_view blob) {
   if (blob.size() < 8 || blob[0] == 0x30) return blob;
-  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(blob[at])) |
-                                          static_cast<unsigned>(static_cast<unsigned char>(blob[at + 1])) << 8; };
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(blob[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(blob[at + 1])) << 8;
+  };
   const std::uint64_t length = u16(0) | std::uint64_t{u16(2)} << 16;
   if (u16(4) != 0x0200 || u16(6) != 0x0002 || length < 8 || length > blob.size()) return {};
   return blob.substr(8, length - 8);
@@ -74,12 +76,14 @@ std::expected<SignerInfo, std::string> read_signer(std::string_view blob) {
   if (der.empty()) return std::unexpected(std::string(kSignatureBad));
   const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
   std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())),
-                                                    PKCS7_free);
+                                                   PKCS7_free);
   if (!p7 || !PKCS7_type_is_signed(p7.get())) return std::unexpected(std::string(kSignatureBad));
   STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(p7.get());
   if (!infos || sk_PKCS7_SIGNER_INFO_num(infos) != 1) return std::unexpected(std::string(kSignatureBad));
-  std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> signers(
-      PKCS7_get0_signers(p7.get(), nullptr, 0), [](STACK_OF(X509)* s) { sk_X509_free(s); });
+  std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> signers(PKCS7_get0_signers(p7.get(), nullptr, 0),
+                                                                     [](STACK_OF(X509) * s) {
+                                                                       sk_X509_free(s);
+                                                                     });
   if (!signers || sk_X509_num(signers.get()) != 1) return std::unexpected(std::string(kSignatureBad));
   SignerInfo out;
   out.fingerprint = sha256_hex(sk_X509_value(signers.get(), 0));
@@ -87,7 +91,8 @@ std::expected<SignerInfo, std::string> read_signer(std::string_view blob) {
 
   std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new(BIO_s_mem()), BIO_free);
   STACK_OF(X509)* carried = p7->d.sign->cert;
-  for (int i = 0; pem && carried && i < sk_X509_num(carried); ++i) PEM_write_bio_X509(pem.get(), sk_X509_value(carried, i));
+  for (int i = 0; pem && carried && i < sk_X509_num(carried); ++i)
+    PEM_write_bio_X509(pem.get(), sk_X509_value(carried, i));
   if (pem) {
     char* data = nullptr;
     const long length = BIO_get_mem_data(pem.get(), &data);
@@ -103,17 +108,21 @@ std::string system_authorities() {
 
 }  // namespace
 
-SignatureCheck verify_authenticode_signature(const std::filesystem::path& installer, const TrustedSigner& signer) {
+SignatureCheck verify_authenticode_signature(const std::filesystem::path& installer,
+                                             const TrustedSigner& signer) {
   const auto pin = normalised_pin(signer.certificate_sha256);
   if (!pin) return std::unexpected(uncheckable("no publisher certificate fingerprint is built in"));
   // The file must be there and be a regular file before any tool is given its name.
-  if (const auto file = InstallerFile::open(installer); !file) return std::unexpected(uncheckable(file.error()));
+  if (const auto file = InstallerFile::open(installer); !file)
+    return std::unexpected(uncheckable(file.error()));
   auto home = PrivateDirectory::create("zelvi-verify");
   if (!home) return std::unexpected(uncheckable(home.error()));
 
   const std::filesystem::path blob = home->path() / "signature.der";
-  const auto extracted = run_bounded_tool(
-      "osslsigncode", {"extract-signature", "-in", installer.string(), "-out", blob.string()}, {.time = kToolTime});
+  const auto extracted =
+      run_bounded_tool("osslsigncode",
+                       {"extract-signature", "-in", installer.string(), "-out", blob.string()},
+                       {.time = kToolTime});
   if (!extracted) return std::unexpected(uncheckable("osslsigncode: " + extracted.error()));
   if (extracted->timed_out) return std::unexpected(uncheckable("osslsigncode took too long"));
   if (extracted->exit_status != 0) {
@@ -136,11 +145,10 @@ SignatureCheck verify_authenticode_signature(const std::filesystem::path& instal
 
   const auto authorities = home->write("chain.pem", signer_info->chain_pem + system_authorities());
   if (!authorities) return std::unexpected(uncheckable(authorities.error()));
-  const auto verified =
-      run_bounded_tool("osslsigncode",
-                       {"verify", "-in", installer.string(), "-CAfile", authorities->string(), "-require-leaf-hash",
-                        "sha256:" + *pin},
-                       {.time = kToolTime});
+  const auto verified = run_bounded_tool("osslsigncode",
+                                         {"verify", "-in", installer.string(), "-CAfile",
+                                          authorities->string(), "-require-leaf-hash", "sha256:" + *pin},
+                                         {.time = kToolTime});
   if (!verified) return std::unexpected(uncheckable("osslsigncode: " + verified.error()));
   if (verified->timed_out) return std::unexpected(uncheckable("osslsigncode took too long"));
   if (verified->exit_status != 0) return std::unexpected(std::string(kSignatureBad));

@@ -60,7 +60,8 @@ std::expected<ToolResult, std::string> run_bounded_tool(const std::string& progr
   int open_count = 2;
   char buffer[8192];
   while (open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       break;

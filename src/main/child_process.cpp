@@ -107,7 +107,8 @@ std::expected<ChildOutput, std::string> run_and_capture(const std::string& progr
   return result;
 }
 
-std::expected<pid_t, std::string> start_child(const std::string& program, const std::vector<std::string>& arguments,
+std::expected<pid_t, std::string> start_child(const std::string& program,
+                                              const std::vector<std::string>& arguments,
                                               ChildStreams streams) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -124,7 +125,8 @@ std::expected<pid_t, std::string> start_child(const std::string& program, const 
   return pid;
 }
 
-std::expected<int, std::string> run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+std::expected<int, std::string> run_and_wait(const std::string& program,
+                                             const std::vector<std::string>& arguments,
                                              ChildStreams streams) {
   const auto pid = start_child(program, arguments, streams);
   ZV_TRY(pid);

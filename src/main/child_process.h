@@ -29,13 +29,14 @@ struct ChildStreams {
 // Starts `program` (looked up on PATH) with `arguments` and its streams as `streams` says; the value is its
 // process id, which the caller must wait for or hand to reap_when_done (src/main/detached_process.h). The
 // error is the operating system's text when the program cannot be started.
-std::expected<pid_t, std::string> start_child(const std::string& program, const std::vector<std::string>& arguments,
+std::expected<pid_t, std::string> start_child(const std::string& program,
+                                              const std::vector<std::string>& arguments,
                                               ChildStreams streams);
 
 // Starts `program` (looked up on PATH) with `arguments` and its streams as `streams` says, and waits for
 // it to end. The value is the exit code, or -1 when the child did not exit normally; the error is the
 // operating system's text when the program cannot be started or awaited.
-std::expected<int, std::string> run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
-                                             ChildStreams streams);
+std::expected<int, std::string> run_and_wait(const std::string& program,
+                                             const std::vector<std::string>& arguments, ChildStreams streams);
 
 }  // namespace zv::shell

@@ -39,7 +39,9 @@ std::expected<void, std::string> copy_member(archive* a, int out_fd) {
   for (;;) {
     const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
     if (n == 0) return {};
-    if (n < 0) return std::unexpected(std::string(archive_error_string(a) ? archive_error_string(a) : "unreadable member"));
+    if (n < 0)
+      return std::unexpected(
+          std::string(archive_error_string(a) ? archive_error_string(a) : "unreadable member"));
     for (la_ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(out_fd, buffer + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
@@ -55,7 +57,9 @@ std::expected<std::string, std::string> read_small_member(archive* a, std::size_
   for (;;) {
     const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
     if (n == 0) return bytes;
-    if (n < 0) return std::unexpected(std::string(archive_error_string(a) ? archive_error_string(a) : "unreadable member"));
+    if (n < 0)
+      return std::unexpected(
+          std::string(archive_error_string(a) ? archive_error_string(a) : "unreadable member"));
     if (bytes.size() + static_cast<std::size_t>(n) > limit) return std::unexpected(std::string("too large"));
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
@@ -94,7 +98,8 @@ SignatureCheck verify_deb_signature(const std::filesystem::path& installer, cons
     const int part = signed_part(name);
     if (part >= 0) {
       if (part != next_part) return std::unexpected(std::string(kSignatureBad));
-      if (auto copied = copy_member(a.get(), out); !copied) return std::unexpected(uncheckable(copied.error()));
+      if (auto copied = copy_member(a.get(), out); !copied)
+        return std::unexpected(uncheckable(copied.error()));
       ++next_part;
     } else if (name == kOrigin) {
       if (origin) return std::unexpected(std::string(kSignatureBad));

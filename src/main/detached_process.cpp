@@ -97,7 +97,8 @@ class Reaper {
 
 void reap_when_done(pid_t pid) { Reaper::instance().add(pid); }
 
-std::expected<pid_t, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
+std::expected<pid_t, std::string> spawn_detached(const std::string& program,
+                                                 const std::vector<std::string>& arguments,
                                                  ChildStreams streams) {
   auto pid = start_child(program, arguments, streams);
   if (pid) reap_when_done(*pid);

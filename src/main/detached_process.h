@@ -16,7 +16,8 @@ namespace zv::shell {
 // Starts `program` (looked up on PATH) with `arguments` and its streams as `streams` says, and returns
 // at once with its process id; it is reaped when it ends. The error is the operating system's text when
 // the program cannot be started.
-std::expected<pid_t, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
+std::expected<pid_t, std::string> spawn_detached(const std::string& program,
+                                                 const std::vector<std::string>& arguments,
                                                  ChildStreams streams = {});
 
 // Hands a child that its starter will not wait for to the reaper. It must not be waited for elsewhere.

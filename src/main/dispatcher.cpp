@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "framework/runtime/runtime.h"
 #include "framework/error.h"
 #include "framework/invoke_args.h"
+#include "framework/runtime/runtime.h"
 #include "src/main/app_instance.h"
 #include "src/main/further_window.h"
 #include "src/main/gate_commands.h"
@@ -68,9 +68,8 @@ bool dispatch(fw::InvokeRequest& call, std::span<const Command> commands) {
     } else {
       // The task owns the call from here; one that the run time drops unrun still answers, through
       // the responder it carries.
-      (void)fw::runtime::Runtime::global().spawn([body, owned = std::move(call)]() mutable {
-        owned.responder.answer(body(owned));
-      });
+      (void)fw::runtime::Runtime::global().spawn(
+          [body, owned = std::move(call)]() mutable { owned.responder.answer(body(owned)); });
     }
     return true;
   }

@@ -26,7 +26,7 @@ std::expected<OpenFile, std::string> open_private_directory(const std::filesyste
     if (error == ELOOP || error == ENOTDIR) return std::unexpected(kUnsafeDownloadDirectory);
     return std::unexpected(os_error(error));
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return std::unexpected(os_error(errno));
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return std::unexpected(kUnsafeDownloadDirectory);
@@ -45,7 +45,7 @@ std::expected<OpenFile, std::string> open_in(const OpenFile& dir, const std::str
     if (error == ELOOP || error == ENXIO) return std::unexpected(kNotARegularFile);
     return std::unexpected(os_error(error));
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return std::unexpected(os_error(errno));
   if (!S_ISREG(info.st_mode)) return std::unexpected(kNotARegularFile);
   return fd;
@@ -95,7 +95,7 @@ std::expected<OpenFile, std::string> open_installer_file(const std::filesystem::
 
 std::optional<FileIdentity> installer_identity(const std::filesystem::path& file) {
   auto opened = open_installer_file(file, O_RDONLY);
-  struct stat info{};
+  struct stat info {};
   if (!opened || ::fstat(opened->get(), &info) != 0) return std::nullopt;
   return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }

@@ -12,7 +12,7 @@ namespace zv::shell {
 std::expected<InstallerFile, std::string> InstallerFile::open(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return std::unexpected(std::string("not a regular file"));
@@ -24,8 +24,10 @@ InstallerFile::~InstallerFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::expected<std::string, std::string> InstallerFile::read(std::uint64_t offset, std::uint64_t length) const {
-  if (offset > size_ || length > size_ - offset) return std::unexpected(std::string("read beyond the end of the file"));
+std::expected<std::string, std::string> InstallerFile::read(std::uint64_t offset,
+                                                            std::uint64_t length) const {
+  if (offset > size_ || length > size_ - offset)
+    return std::unexpected(std::string("read beyond the end of the file"));
   std::string bytes(length, '\0');
   std::size_t done = 0;
   while (done < length) {

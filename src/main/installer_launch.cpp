@@ -27,10 +27,8 @@ InstallerLaunch installer_launch(const std::filesystem::path& installer) {
     case InstallerKind::Msi:
       // The empty argument is the window title of "start".
       return {"cmd", {"/C", "start", "", path, "/S", "/UPDATE", "/R"}, false};
-    case InstallerKind::AppImage:
-      return {path, {}, true};
-    case InstallerKind::Deb:
-      break;
+    case InstallerKind::AppImage: return {path, {}, true};
+    case InstallerKind::Deb: break;
   }
   return {"xdg-open", {path}, false};
 }

@@ -31,7 +31,9 @@ std::string lower_ascii(std::string text) {
 
 }  // namespace
 
-std::string uncheckable(std::string_view reason) { return std::string(kSignatureUncheckable) + std::string(reason); }
+std::string uncheckable(std::string_view reason) {
+  return std::string(kSignatureUncheckable) + std::string(reason);
+}
 
 InstallerVerifier verifier_for(const std::filesystem::path& installer) {
   const std::string name = lower_ascii(installer.filename().string());
@@ -40,15 +42,16 @@ InstallerVerifier verifier_for(const std::filesystem::path& installer) {
   return nullptr;
 }
 
-SignatureCheck verify_installer_signature_with(const std::filesystem::path& installer, const TrustedSigner& signer) {
+SignatureCheck verify_installer_signature_with(const std::filesystem::path& installer,
+                                               const TrustedSigner& signer) {
   const InstallerVerifier verify = verifier_for(installer);
   if (!verify) return std::unexpected(std::string(kSignatureUnknownKind));
   return verify(installer, signer);
 }
 
 std::expected<void, std::string> verify_installer_signature(const std::filesystem::path& installer) {
-  return verify_installer_signature_with(
-      installer, TrustedSigner{hosts::publisher_openpgp_key(), hosts::publisher_certificate_sha256()});
+  return verify_installer_signature_with(installer, TrustedSigner{hosts::publisher_openpgp_key(),
+                                                                  hosts::publisher_certificate_sha256()});
 }
 
 }  // namespace zv::shell

@@ -12,7 +12,8 @@ namespace zv::shell {
 inline constexpr std::string_view kSignatureMissing = "installer signature: not signed";
 inline constexpr std::string_view kSignatureBad = "installer signature: bad signature";
 inline constexpr std::string_view kSignatureWrongSigner = "installer signature: signed by another signer";
-inline constexpr std::string_view kSignatureUnknownKind = "installer signature: no check for this kind of installer";
+inline constexpr std::string_view kSignatureUnknownKind =
+    "installer signature: no check for this kind of installer";
 // Followed by the reason.
 inline constexpr std::string_view kSignatureUncheckable = "installer signature: cannot be checked: ";
 
@@ -25,7 +26,8 @@ struct TrustedSigner {
 };
 
 using SignatureCheck = std::expected<void, std::string>;
-using InstallerVerifier = SignatureCheck (*)(const std::filesystem::path& installer, const TrustedSigner& signer);
+using InstallerVerifier = SignatureCheck (*)(const std::filesystem::path& installer,
+                                             const TrustedSigner& signer);
 
 std::string uncheckable(std::string_view reason);
 
@@ -35,12 +37,14 @@ SignatureCheck verify_appimage_signature(const std::filesystem::path& installer,
 // ".deb": the origin signature of debsigs, the member "_gpgorigin".
 SignatureCheck verify_deb_signature(const std::filesystem::path& installer, const TrustedSigner& signer);
 // ".exe" and ".msi": Authenticode, by osslsigncode, from the pinned code-signing certificate.
-SignatureCheck verify_authenticode_signature(const std::filesystem::path& installer, const TrustedSigner& signer);
+SignatureCheck verify_authenticode_signature(const std::filesystem::path& installer,
+                                             const TrustedSigner& signer);
 
 // The verifier of the installer's kind, by the lower-cased file name's ending; null for any other.
 InstallerVerifier verifier_for(const std::filesystem::path& installer);
 
 // The check of `installer` against `signer`, by its kind.
-SignatureCheck verify_installer_signature_with(const std::filesystem::path& installer, const TrustedSigner& signer);
+SignatureCheck verify_installer_signature_with(const std::filesystem::path& installer,
+                                               const TrustedSigner& signer);
 
 }  // namespace zv::shell

@@ -23,12 +23,14 @@ bool has_status(const std::string& status, std::string_view keyword) {
 }  // namespace
 
 SignatureCheck check_openpgp_signature(const PrivateDirectory& home, std::string_view key,
-                                       const std::filesystem::path& signature, const std::filesystem::path& data) {
+                                       const std::filesystem::path& signature,
+                                       const std::filesystem::path& data) {
   if (key.empty()) return std::unexpected(uncheckable("no publisher key is built in"));
   auto keyring = home.write("publisher.gpg", key);
   if (!keyring) return std::unexpected(uncheckable(keyring.error()));
-  const auto run = run_bounded_tool("gpgv", {"--homedir", home.path().string(), "--keyring", keyring->string(),
-                                             "--status-fd", "1", "--", signature.string(), data.string()},
+  const auto run = run_bounded_tool("gpgv",
+                                    {"--homedir", home.path().string(), "--keyring", keyring->string(),
+                                     "--status-fd", "1", "--", signature.string(), data.string()},
                                     ToolLimits{.time = std::chrono::seconds(120)});
   if (!run) return std::unexpected(uncheckable("gpgv: " + run.error()));
   if (run->timed_out) return std::unexpected(uncheckable("gpgv took too long"));
@@ -36,7 +38,8 @@ SignatureCheck check_openpgp_signature(const PrivateDirectory& home, std::string
   // Only a good, valid signature with a clean exit passes; everything else refuses.
   if (run->exit_status == 0 && has_status(status, "GOODSIG") && has_status(status, "VALIDSIG")) return {};
   if (has_status(status, "NO_PUBKEY")) return std::unexpected(std::string(kSignatureWrongSigner));
-  if (has_status(status, "NODATA") && !has_status(status, "NEWSIG")) return std::unexpected(std::string(kSignatureMissing));
+  if (has_status(status, "NODATA") && !has_status(status, "NEWSIG"))
+    return std::unexpected(std::string(kSignatureMissing));
   return std::unexpected(std::string(kSignatureBad));
 }
 

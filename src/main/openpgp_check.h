@@ -12,6 +12,7 @@ namespace zv::shell {
 
 // `signature` must sign `data`, made by `key` (an exported OpenPGP key, binary).
 SignatureCheck check_openpgp_signature(const PrivateDirectory& home, std::string_view key,
-                                       const std::filesystem::path& signature, const std::filesystem::path& data);
+                                       const std::filesystem::path& signature,
+                                       const std::filesystem::path& data);
 
 }  // namespace zv::shell

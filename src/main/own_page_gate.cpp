@@ -6,8 +6,7 @@ namespace zv::shell {
 
 bool is_own_page(const fw::WindowHandle& window) {
   const auto address = window.url();
-  return is_own_page_at(window.label(),
-                        address ? std::optional<std::string_view>(*address) : std::nullopt);
+  return is_own_page_at(window.label(), address ? std::optional<std::string_view>(*address) : std::nullopt);
 }
 
 }  // namespace zv::shell

@@ -28,7 +28,8 @@ std::string start_address_for(std::optional<std::string_view> first_argument) {
 
 bool is_own_page_at(std::string_view webview_label, std::optional<std::string_view> current_address) {
   // Asked on every gated call: the panel address is parsed once. Never destroyed, as above.
-  static const std::optional<url::Url>* const panel = new std::optional<url::Url>(url::parse(panel_address()));
+  static const std::optional<url::Url>* const panel =
+      new std::optional<url::Url>(url::parse(panel_address()));
   if (!current_address) return false;
   if (!*panel) return false;
   const auto current = url::parse(*current_address);

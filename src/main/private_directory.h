@@ -20,7 +20,8 @@ class PrivateDirectory {
 
   const std::filesystem::path& path() const noexcept { return path_; }
   // Writes `bytes` into a new file of that name inside, readable by this user alone.
-  std::expected<std::filesystem::path, std::string> write(std::string_view name, std::string_view bytes) const;
+  std::expected<std::filesystem::path, std::string> write(std::string_view name,
+                                                          std::string_view bytes) const;
 
  private:
   explicit PrivateDirectory(std::filesystem::path path) : path_(std::move(path)) {}

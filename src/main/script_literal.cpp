@@ -18,12 +18,9 @@ bool needs_unicode_escape(gunichar c) {
     case U_PRIVATE_USE_CHAR:
     case U_SURROGATE:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    case U_SPACE_SEPARATOR:
-      return c != ' ';
-    default:
-      break;
+    case U_PARAGRAPH_SEPARATOR: return true;
+    case U_SPACE_SEPARATOR: return c != ' ';
+    default: break;
   }
   // Grapheme_Extend: the non-spacing and enclosing marks and the few spacing ones that extend a grapheme.
   return u_hasBinaryProperty(code_point, UCHAR_GRAPHEME_EXTEND);

@@ -4,13 +4,13 @@
 
 #include "framework/error.h"
 #include "framework/url/url.h"
+#include "shared-signin/src/signin_switch.h"
 #include "src/main/boot_language.h"
 #include "src/main/fatal.h"
 #include "src/main/offline_page.h"
 #include "src/main/page_script.h"
 #include "src/main/ui_language.h"
 #include "src/main/update_slot.h"
-#include "shared-signin/src/signin_switch.h"
 #include "src/signin/signout_watcher.h"
 #include "src/signin/startup_resume.h"
 

@@ -34,19 +34,24 @@ int sign_out() {
     print_line(stderr, "shared sign-in: sign-out failed (" + std::string(code_text(removed.error())) + ")");
     return 2;
   }
-  print_line(stdout, std::string("shared sign-in: signed out (") + (*removed ? "record removed" : "no record") + ")");
+  print_line(stdout,
+             std::string("shared sign-in: signed out (") + (*removed ? "record removed" : "no record") + ")");
   return 0;
 }
 
 }  // namespace
 
 std::optional<SigninSwitch> find_signin_switch(const std::vector<std::string>& arguments) {
-  const auto present = [&](std::string_view name) { return std::ranges::find(arguments, name) != arguments.end(); };
+  const auto present = [&](std::string_view name) {
+    return std::ranges::find(arguments, name) != arguments.end();
+  };
   if (present(kStateSwitch)) return SigninSwitch::State;
   if (present(kSignoutSwitch)) return SigninSwitch::Signout;
   return std::nullopt;
 }
 
-int run_signin_switch(SigninSwitch action) { return action == SigninSwitch::State ? print_state() : sign_out(); }
+int run_signin_switch(SigninSwitch action) {
+  return action == SigninSwitch::State ? print_state() : sign_out();
+}
 
 }  // namespace zv::shell

@@ -27,7 +27,8 @@ std::uint16_t primary_language_of_locale(std::string_view locale) {
   locale = locale.substr(0, locale.find(':'));
   const auto end = locale.find_first_of("_.@-");
   std::string code(locale.substr(0, end));
-  std::ranges::transform(code, code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(code, code.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (code == "c" || code == "posix") return 0x09;  // the untranslated interface is English
   for (const auto& [name, id] : kPrimaryLanguages)
     if (name == code) return id;

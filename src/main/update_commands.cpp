@@ -40,7 +40,7 @@ const std::string* data_member(const fw::InvokePayload& payload) {
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> begin_download(UpdateSlot& slot, std::string_view filename,
-                                                                  std::uint64_t total) {
+                                                                 std::uint64_t total) {
   auto name = installer_file_name(filename);
   if (!name) return std::unexpected(std::move(name.error()));
   auto file = create_installer_file(*name);
@@ -79,7 +79,7 @@ std::expected<std::filesystem::path, std::string> completed_download(UpdateSlot&
   }
   auto file = open_installer_file(*download.file, O_RDONLY);
   if (!file) return std::unexpected(kIncompleteDownload);
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file->get(), &info) != 0 || info.st_size <= 0 ||
       static_cast<std::uint64_t>(info.st_size) != download.received) {
     return std::unexpected(kIncompleteDownload);

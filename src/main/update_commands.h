@@ -17,14 +17,16 @@ namespace zv::shell {
 inline constexpr const char* kNoDownloadInProgress = "no download in progress";
 inline constexpr const char* kIncompleteDownload = "incomplete download";
 inline constexpr const char* kSizeMismatch = "size mismatch";
-inline constexpr const char* kVerificationDidNotRun = "installer signature not verified: the check did not run";
-inline constexpr const char* kDownloadChangedDuringCheck = "the download changed while its signature was checked";
+inline constexpr const char* kVerificationDidNotRun =
+    "installer signature not verified: the check did not run";
+inline constexpr const char* kDownloadChangedDuringCheck =
+    "the download changed while its signature was checked";
 
 // Starts a new download of the installer named `filename` (see installer_file_name) with the announced
 // size `total` (0: unknown): creates the file empty and makes it the slot's; the previous download is
 // forgotten, its file left where it is. The file's full path.
 std::expected<std::filesystem::path, std::string> begin_download(UpdateSlot& slot, std::string_view filename,
-                                                                  std::uint64_t total);
+                                                                 std::uint64_t total);
 
 // Decodes `data` and appends its bytes to the slot's file; the progress after it. On a failed write the
 // count stays as it was, though part of the bytes may have reached the file.

@@ -10,8 +10,8 @@ namespace zv::shell {
 struct UpdateSlot {
   struct Download {
     std::optional<std::filesystem::path> file;  // absent until the first begin
-    std::uint64_t total = 0;                     // the announced size; 0 means unknown
-    std::uint64_t received = 0;                  // bytes appended since the last begin
+    std::uint64_t total = 0;                    // the announced size; 0 means unknown
+    std::uint64_t received = 0;                 // bytes appended since the last begin
   };
 
   // Built in place by the managed-state store, so it never moves.

@@ -16,7 +16,8 @@ fw::InvokeResult answer(std::expected<void, fw::Error> done) {
 
 // A full-screen or maximized window first returns to its ordinary state, so that the size takes effect;
 // only the size itself can fail the command.
-fw::InvokeResult resize(const fw::WindowHandle& window, std::optional<double> width, std::optional<double> height) {
+fw::InvokeResult resize(const fw::WindowHandle& window, std::optional<double> width,
+                        std::optional<double> height) {
   (void)window.set_fullscreen(false);
   (void)window.unmaximize();
   if (auto sized = window.set_size(bounded_size(width, height, kControlSizeRule)); !sized)
@@ -27,8 +28,8 @@ fw::InvokeResult resize(const fw::WindowHandle& window, std::optional<double> wi
 
 }  // namespace
 
-fw::InvokeResult control_window(const fw::WindowHandle& window, std::string_view op, std::optional<double> width,
-                                std::optional<double> height) {
+fw::InvokeResult control_window(const fw::WindowHandle& window, std::string_view op,
+                                std::optional<double> width, std::optional<double> height) {
   if (op == "size") return resize(window, width, height);
   if (op == "close") return answer(window.close());
   if (op == "front") {

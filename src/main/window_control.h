@@ -13,8 +13,8 @@ namespace zv::shell {
 inline constexpr const char* kUnknownWindowOp = "zelvi_window_ctl: unknown op";
 
 // Carries out `op` (matched exactly) on `window`; `width` and `height` serve "size" only.
-fw::InvokeResult control_window(const fw::WindowHandle& window, std::string_view op, std::optional<double> width,
-                                std::optional<double> height);
+fw::InvokeResult control_window(const fw::WindowHandle& window, std::string_view op,
+                                std::optional<double> width, std::optional<double> height);
 
 // The command: takes `op`, `width` and `height`, in that order, for every op, then acts on the calling
 // window.

@@ -24,7 +24,9 @@ namespace {
 
 constexpr std::string_view kForgetHere = "forget: this app clears its cookies now";
 
-fw::InvokeResult refused_by_gate() { return std::unexpected(std::string(code_text(signin::SigninFailure::No))); }
+fw::InvokeResult refused_by_gate() {
+  return std::unexpected(std::string(code_text(signin::SigninFailure::No)));
+}
 
 fw::InvokeResult as_answer(signin::JobResult result) {
   if (result) return *result;
@@ -58,9 +60,9 @@ void run_secret_command(fw::InvokeRequest call, std::string_view key, SecretJob 
     signin::secure_wipe(*secret);
     return call.responder.resolve(false);
   }
-  run_signin_job(
-      [job, secret = std::move(*secret)](std::filesystem::path dir) mutable { return job(std::move(dir), std::move(secret)); },
-      answer_to(std::move(call.responder)));
+  run_signin_job([job, secret = std::move(*secret)](
+                     std::filesystem::path dir) mutable { return job(std::move(dir), std::move(secret)); },
+                 answer_to(std::move(call.responder)));
 }
 
 // What forget-here does after its job gave a boolean: this sign-out counts as handled, and the web

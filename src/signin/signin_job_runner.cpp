@@ -12,8 +12,8 @@ namespace zv::shell {
 
 void run_signin_job(SigninJob job, JobAnswer answer, fw::runtime::Runtime& runtime) {
   auto dir = signin::signin_dir();
-  auto pending =
-      runtime.spawn_blocking([job = std::move(job), dir = std::move(dir)]() mutable { return job(std::move(dir)); });
+  auto pending = runtime.spawn_blocking(
+      [job = std::move(job), dir = std::move(dir)]() mutable { return job(std::move(dir)); });
   pending.then([answer = std::move(answer)](fw::runtime::JobResult<signin::JobResult> result) {
     if (result) return answer(std::move(*result));
     if (result.error() == fw::runtime::JobError::Failed) fatal("a sign-in job ended abnormally");

@@ -20,7 +20,9 @@ constexpr std::string_view kSignedOutElsewhere =
 // Whether the web view still answers. Its address cannot be read before its first page has committed,
 // which a slow first load can make last past a check; the window is still there then, so any other
 // answer from it counts too.
-bool reachable(const fw::WindowHandle& window) { return window.url().has_value() || window.title().has_value(); }
+bool reachable(const fw::WindowHandle& window) {
+  return window.url().has_value() || window.title().has_value();
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ void signout_watcher(fw::WindowHandle window, std::string target, std::chrono::m
   } while (check_signed_out_elsewhere(window, target));
 }
 
-void focus_signout_hook(const fw::WindowHandle& window, const std::string& target, const fw::WindowEvent& event) {
+void focus_signout_hook(const fw::WindowHandle& window, const std::string& target,
+                        const fw::WindowEvent& event) {
   if (event.kind != fw::WindowEvent::Kind::Focus || !event.focused) return;
   (void)check_signed_out_elsewhere(window, target);
 }
@@ -50,7 +53,8 @@ void focus_signout_hook(const fw::WindowHandle& window, const std::string& targe
 void start_signout_watchers(const fw::WindowHandle& window, const std::string& target) {
   // The framework drops a window's listeners when the window is destroyed, so the handle that this one
   // holds does not keep the window's record alive.
-  (void)window.on_event([window, target](const fw::WindowEvent& event) { focus_signout_hook(window, target, event); });
+  (void)window.on_event(
+      [window, target](const fw::WindowEvent& event) { focus_signout_hook(window, target, event); });
   try {
     std::thread(signout_watcher, window, target, kSignoutWatchPeriod).detach();
   } catch (const std::system_error&) {

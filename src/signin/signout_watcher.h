@@ -21,7 +21,8 @@ void signout_watcher(fw::WindowHandle window, std::string target,
                      std::chrono::milliseconds period = kSignoutWatchPeriod);
 
 // The main window's event handler: checks when the window gains the focus, ignores every other event.
-void focus_signout_hook(const fw::WindowHandle& window, const std::string& target, const fw::WindowEvent& event);
+void focus_signout_hook(const fw::WindowHandle& window, const std::string& target,
+                        const fw::WindowEvent& event);
 
 // Registers the focus hook on `window` (a failure to register is ignored) and starts the detached watcher
 // thread (a thread that cannot be made is fatal), both with their own copy of `target`.

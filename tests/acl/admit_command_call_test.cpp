@@ -59,7 +59,8 @@ TEST(AdmitCommandCall, LabelsOfWindowOrWebViewAdmit) {
   const CallerOrigin local = CallerOrigin::local();
   EXPECT_EQ(kept(table, "cmd", "main", "anything", local), at({0}));
   EXPECT_EQ(kept(table, "cmd", "other", "side-panel", local), at({0}));
-  EXPECT_EQ(kept(table, "cmd", "other", "main", local), std::nullopt);  // a web view's label is not a window's
+  EXPECT_EQ(kept(table, "cmd", "other", "main", local),
+            std::nullopt);  // a web view's label is not a window's
   EXPECT_EQ(kept(table, "cmd", "side-panel", "other", local), std::nullopt);
 }
 
@@ -92,7 +93,8 @@ TEST(AdmitCommandCall, RefusesNamesWithoutEntryOrGrants) {
 TEST(AdmitCommandCall, EntryWithMoreGrantsThanCanBeReportedIsRefusedWhole) {
   CommandAccessTable table;
   auto& grants = table.allowed_commands["cmd"];
-  for (std::size_t i = 0; i < AdmittedGrants::kMaxGrants; ++i) grants.push_back(grant(ExecutionOrigin::local(), {"*"}));
+  for (std::size_t i = 0; i < AdmittedGrants::kMaxGrants; ++i)
+    grants.push_back(grant(ExecutionOrigin::local(), {"*"}));
   auto admitted = admit_command_call(table, "cmd", "w", "v", CallerOrigin::local());
   ASSERT_TRUE(admitted);
   EXPECT_EQ(admitted->size(), AdmittedGrants::kMaxGrants);

@@ -94,25 +94,29 @@ constexpr const char* kAppPage = "https://app.zelvi.example/panel/room?x=1#top";
 struct Call {
   const char* name;
   const char* window;
-  const char* page;  // the caller's address, or `local`
+  const char* page;         // the caller's address, or `local`
   std::vector<int> grants;  // the kept grants, numbered from 1 in table order; empty: refused
   const char* webview = "";
 };
 
-CallerOrigin caller_of(const char* page) { return page == local ? CallerOrigin::local() : acl_test::page(page); }
+CallerOrigin caller_of(const char* page) {
+  return page == local ? CallerOrigin::local() : acl_test::page(page);
+}
 
 std::vector<int> decide(const Call& call) {
-  const auto admitted = fw::acl::admit_command_call(table(), call.name, call.window, call.webview, caller_of(call.page));
+  const auto admitted =
+      fw::acl::admit_command_call(table(), call.name, call.window, call.webview, caller_of(call.page));
   std::vector<int> kept;
   if (!admitted) return kept;
-  for (std::size_t i = 0; i < admitted->size(); ++i) kept.push_back(static_cast<int>(admitted->position(i)) + 1);
+  for (std::size_t i = 0; i < admitted->size(); ++i)
+    kept.push_back(static_cast<int>(admitted->position(i)) + 1);
   return kept;
 }
 
 void expect_decisions(const std::vector<Call>& calls) {
   for (const Call& call : calls)
-    EXPECT_EQ(decide(call), call.grants)
-        << call.name << " from window \"" << call.window << "\" on " << (call.page ? call.page : "the local page");
+    EXPECT_EQ(decide(call), call.grants) << call.name << " from window \"" << call.window << "\" on "
+                                         << (call.page ? call.page : "the local page");
 }
 
 TEST(AppTableDecision, WindowLabels) {
@@ -223,10 +227,12 @@ TEST(BuildCommandAccessTable, FailsWhenTheManifestsDoNotResolve) {
   };
   const Broken cases[] = {
       {"missing module manifest", [](fw::acl::ManifestMap& m) { m.erase("core:tray"); }, "core:tray"},
-      {"missing application manifest", [](fw::acl::ManifestMap& m) { m.erase("__app-acl__"); }, "__app-acl__"},
+      {"missing application manifest", [](fw::acl::ManifestMap& m) { m.erase("__app-acl__"); },
+       "__app-acl__"},
       {"member without permission",
        [](fw::acl::ManifestMap& m) { m.at("core:window").permissions.erase("allow-title"); }, "allow-title"},
-      {"default set missing", [](fw::acl::ManifestMap& m) { m.at("core:path").default_set.reset(); }, "core:path"},
+      {"default set missing", [](fw::acl::ManifestMap& m) { m.at("core:path").default_set.reset(); },
+       "core:path"},
       {"command granted twice",
        [](fw::acl::ManifestMap& m) { m.at("core:menu").default_set->members.push_back("allow-new"); },
        "plugin:menu|new"},

@@ -65,7 +65,8 @@ TEST(ExecutionOrigin, MovedOriginKeepsItsPattern) {
 }
 
 TEST(ExecutionOrigin, PatternsThatDoNotCompileAreErrors) {
-  for (const char* source : {"https://(", "https://{a.example", "https://a.example/:", "https://a.example:99999"}) {
+  for (const char* source :
+       {"https://(", "https://{a.example", "https://a.example/:", "https://a.example:99999"}) {
     auto origin = ExecutionOrigin::remote(source);
     ASSERT_FALSE(origin) << source;
     EXPECT_NE(origin.error().find(source), std::string::npos) << origin.error();

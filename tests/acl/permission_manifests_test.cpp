@@ -29,8 +29,9 @@ std::vector<std::string> keys_of(const auto& map) {
 
 TEST(PermissionManifests, ElevenManifestsInKeyOrderHolding366Permissions) {
   EXPECT_EQ(keys_of(manifests()),
-            (std::vector<std::string>{"__app-acl__", "core", "core:app", "core:event", "core:image", "core:menu",
-                                      "core:path", "core:resources", "core:tray", "core:webview", "core:window"}));
+            (std::vector<std::string>{"__app-acl__", "core", "core:app", "core:event", "core:image",
+                                      "core:menu", "core:path", "core:resources", "core:tray", "core:webview",
+                                      "core:window"}));
   std::size_t permissions = 0;
   for (const auto& [key, manifest] : manifests()) {
     permissions += manifest.permissions.size();
@@ -83,7 +84,8 @@ void expect_command_permissions(const PermissionManifest& manifest, const std::v
   // Ordered by identifier, so every "allow-" comes before every "deny-".
   const auto first_deny = std::find_if(manifest.permissions.begin(), manifest.permissions.end(),
                                        [](const auto& p) { return p.first.starts_with("deny-"); });
-  EXPECT_EQ(std::distance(manifest.permissions.begin(), first_deny), static_cast<long>(commands.size())) << key;
+  EXPECT_EQ(std::distance(manifest.permissions.begin(), first_deny), static_cast<long>(commands.size()))
+      << key;
 }
 
 TEST(PermissionManifests, ApplicationManifestAllowsAndDeniesEachOfItsTwentyCommands) {
@@ -154,7 +156,8 @@ TEST(PermissionManifests, IdentifiersResolveOnlyWithinTheirOwnManifest) {
 
 TEST(PermissionIdentifier, TurnsEveryUnderscoreIntoAHyphen) {
   EXPECT_EQ(permission_identifier("allow-", "zelvi_open_app_window"), "allow-zelvi-open-app-window");
-  EXPECT_EQ(permission_identifier("deny-", "fetch_data_store_identifiers"), "deny-fetch-data-store-identifiers");
+  EXPECT_EQ(permission_identifier("deny-", "fetch_data_store_identifiers"),
+            "deny-fetch-data-store-identifiers");
   EXPECT_EQ(permission_identifier("allow-", "close"), "allow-close");
 }
 

@@ -75,7 +75,8 @@ TEST(CommandBridge, TheMainWindowsPageGetsEachAnswerInTheOrderTheyAreDecided) {
                            "plugin:webview|clear_all_browsing_data", "plugin:app|app_hide", "inner_size"})
     EXPECT_EQ(a[name], refused(std::string("Command ") + name + " not allowed by ACL")) << name;
   EXPECT_EQ(a["plugin:window|activity_name"], refused("Command activity_name not found"));
-  EXPECT_EQ(a["plugin:webview|internal_toggle_devtools"], refused("Command internal_toggle_devtools not found"));
+  EXPECT_EQ(a["plugin:webview|internal_toggle_devtools"],
+            refused("Command internal_toggle_devtools not found"));
   EXPECT_EQ(a["plugin:tray|new"], refused("plugin tray not found"));
   EXPECT_EQ(a["plugin:app|name"], ok("Zelvi-velto"));
   EXPECT_EQ(a["plugin:app|version"], ok("1.0.0"));
@@ -89,8 +90,9 @@ TEST(CommandBridge, ACrossOriginFrameInTheMainWindowReachesNoCommand) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
   // The frame is another origin of the same server: the mock platform's other product host.
-  run.serve_report_page("document.body.insertAdjacentHTML('beforeend', "
-                        "'<iframe src=\"https://play.zelvi.localhost/frame\"></iframe>');");
+  run.serve_report_page(
+      "document.body.insertAdjacentHTML('beforeend', "
+      "'<iframe src=\"https://play.zelvi.localhost/frame\"></iframe>');");
   run.server().on("GET", "/frame", test::Reply::text(200, "text/html", R"(<!doctype html><script>
 (async () => {
   const out = {kind: 'frame', hasInterface: typeof window.__ZV_FW__, hasInternals: typeof window.__ZV_FW_INTERNALS__};
@@ -151,7 +153,8 @@ TEST(CommandBridge, ArgumentsNestedTooDeepAreRefusedAndTheProgramGoesOnAnswering
   const std::string deeper = "the value is nested deeper than 512 arrays and objects";
   EXPECT_EQ(a["emit"], refused("invalid args `payload` for command `plugin:event|emit`: " + deeper));
   EXPECT_EQ(a["image"], refused("invalid args `rgba` for command `plugin:image|new`: " + deeper));
-  EXPECT_EQ(a["surrogate"], ok("a\xef\xbf\xbd" "b"));
+  EXPECT_EQ(a["surrogate"], ok("a\xef\xbf\xbd"
+                               "b"));
   EXPECT_EQ(a["after"], ok(nullptr));
   EXPECT_TRUE(run.running());
 }

@@ -86,7 +86,8 @@ TEST(MainWindow, OpensMaximizedOnTheStartAddressWithItsPageGlobals) {
   EXPECT_TRUE(eventually([&] {
     const auto g = run.x().geometry(*window);
     return g.width == 1280 && g.height == 800;
-  })) << run.x().geometry(*window).width << "x" << run.x().geometry(*window).height;
+  })) << run.x().geometry(*window).width
+      << "x" << run.x().geometry(*window).height;
   run.x().screenshot(run.artifact_path("main-window-restored.png"));
 
   // It cannot be made smaller than its minimum.
@@ -142,14 +143,16 @@ TEST(MainWindow, AStartArgumentOnAnotherHostGivesThePanelAddress) {
   const auto window = run.x().wait_for_window("Velto", 30s);
   ASSERT_TRUE(window) << run.log();
   ASSERT_TRUE(run.server().wait_for_requests(1, 20s));
-  for (const auto& request : run.server().requests()) EXPECT_EQ(request.target, "/app/velto?standalone=1&sv=1.0.0.8");
+  for (const auto& request : run.server().requests())
+    EXPECT_EQ(request.target, "/app/velto?standalone=1&sv=1.0.0.8");
 }
 
 TEST(MainWindow, ADoublePressOnADragRegionTogglesMaximizedAndASinglePressMovesNothing) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  run.serve_report_page("document.body.insertAdjacentHTML('afterbegin', '<div data-zv-drag-region "
-                        "style=\"position:fixed;left:0;top:0;width:100%;height:120px;background:#345\"></div>');");
+  run.serve_report_page(
+      "document.body.insertAdjacentHTML('afterbegin', '<div data-zv-drag-region "
+      "style=\"position:fixed;left:0;top:0;width:100%;height:120px;background:#345\"></div>');");
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
   ASSERT_EQ(run.reports(1, 60s).size(), 1u) << run.log();
   const auto window = run.x().wait_for_window("Velto", 20s);
@@ -162,10 +165,12 @@ TEST(MainWindow, ADoublePressOnADragRegionTogglesMaximizedAndASinglePressMovesNo
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(maximized()) << "a single press changed the window";
 
-  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "--repeat", "2", "--delay", "60", "1"});
+  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "--repeat", "2", "--delay",
+               "60", "1"});
   EXPECT_TRUE(eventually([&] { return !maximized(); })) << "the double press did not restore the window";
   std::this_thread::sleep_for(1s);  // the restored page lays itself out anew
-  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "--repeat", "2", "--delay", "60", "1"});
+  run.x().run({"xdotool", "mousemove", "--window", *window, "300", "60", "click", "--repeat", "2", "--delay",
+               "60", "1"});
   EXPECT_TRUE(eventually(maximized)) << "the second double press did not maximize the window again";
 }
 

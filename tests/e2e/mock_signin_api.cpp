@@ -20,7 +20,8 @@ std::optional<std::string> member(const std::string& body, const char* name) {
 MockSigninApi::MockSigninApi(test::HttpsServer& server, std::string handoff_page) {
   server.on("POST", "/api/auth/refresh", [this](const test::RecordedRequest& r) { return refresh(r); });
   server.on("POST", "/api/sso/ticket", [this](const test::RecordedRequest& r) { return ticket(r); });
-  server.on("POST", "/api/sso/client-session", [this](const test::RecordedRequest& r) { return client_session(r); });
+  server.on("POST", "/api/sso/client-session",
+            [this](const test::RecordedRequest& r) { return client_session(r); });
   server.on("POST", "/api/auth/logout", test::Reply::json(200, "{}"));
   server.on("GET", "/api/sso/session", test::Reply::text(200, "text/html", std::move(handoff_page)));
 }
@@ -112,8 +113,9 @@ test::Reply MockSigninApi::ticket(const test::RecordedRequest& request) {
   }
   const std::string authorization = request.header("Authorization").value_or("");
   const std::string bearer = "Bearer ";
-  const auto known = authorization.starts_with(bearer) ? access_tokens_.find(authorization.substr(bearer.size()))
-                                                       : access_tokens_.end();
+  const auto known = authorization.starts_with(bearer)
+                         ? access_tokens_.find(authorization.substr(bearer.size()))
+                         : access_tokens_.end();
   if (known == access_tokens_.end()) return refused();
   const std::string user = known->second;
   access_tokens_.erase(known);
@@ -133,8 +135,8 @@ test::Reply MockSigninApi::client_session(const test::RecordedRequest& request) 
   const std::string renewed = issue("rt");
   refresh_tokens_[renewed] = user;
   issued_refresh_.push_back(renewed);
-  return test::Reply::json(200,
-                           json{{"user", {{"id", user}}}, {"token", access}, {"refreshToken", renewed}}.dump());
+  return test::Reply::json(
+      200, json{{"user", {{"id", user}}}, {"token", access}, {"refreshToken", renewed}}.dump());
 }
 
 }  // namespace zv::e2e

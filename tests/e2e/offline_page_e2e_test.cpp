@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <regex>
-#include <set>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "tests/e2e/shell_run.h"
@@ -23,7 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 template <class F>
 bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
@@ -53,7 +55,8 @@ std::string wait_for_page_text(ShellRun& run, const std::string& window, const s
 }
 
 // The centre of the screen's pixels of one colour (the retry button's green), from a raw screenshot.
-std::optional<std::pair<int, int>> centre_of_colour(ShellRun& run, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::optional<std::pair<int, int>> centre_of_colour(ShellRun& run, std::uint8_t r, std::uint8_t g,
+                                                    std::uint8_t b) {
   const std::string path = run.artifact_path("offline-page-screen.rgb");
   run.x().run({"import", "-window", "root", "-depth", "8", "rgb:" + path});
   std::ifstream in(path, std::ios::binary);
@@ -62,7 +65,9 @@ std::optional<std::pair<int, int>> centre_of_colour(ShellRun& run, std::uint8_t 
   constexpr int kWidth = 1920;
   long sx = 0, sy = 0, n = 0;
   for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    const auto near = [](char have, std::uint8_t want) { return std::abs(static_cast<std::uint8_t>(have) - want) <= 2; };
+    const auto near = [](char have, std::uint8_t want) {
+      return std::abs(static_cast<std::uint8_t>(have) - want) <= 2;
+    };
     if (near(pixels[i], r) && near(pixels[i + 1], g) && near(pixels[i + 2], b)) {
       const long at = static_cast<long>(i / 3);
       sx += at % kWidth;
@@ -161,7 +166,8 @@ TEST(OfflinePage, RetriesGoToTheStartAddressUntilThePlatformAnswers) {
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
   // An error status is a page the server sent: it is shown as served.
   run.server().on("GET", "/app/velto",
-                  test::Reply::text(500, "text/html", report_page("report({kind: 'history', length: history.length});")));
+                  test::Reply::text(500, "text/html",
+                                    report_page("report({kind: 'history', length: history.length});")));
   run.server().stop();  // the platform refuses connections
   const std::string start = run.app_url("/app/velto?standalone=1&from=e2e");
   ASSERT_TRUE(run.start({start}, {"LANG=fa_IR.UTF-8"}));
@@ -181,10 +187,13 @@ TEST(OfflinePage, RetriesGoToTheStartAddressUntilThePlatformAnswers) {
     ASSERT_TRUE(dropping.listening());
     for (int retry = 0; retry < 30; ++retry) {
       const int before = dropping.connections();
-      ASSERT_TRUE(eventually([&] {
-        run.x().run({"xdotool", "click", "1"});
-        return eventually([&] { return dropping.connections() > before; }, 1s);
-      }, 20s)) << "retry " << retry << " did not reach the platform";
+      ASSERT_TRUE(eventually(
+          [&] {
+            run.x().run({"xdotool", "click", "1"});
+            return eventually([&] { return dropping.connections() > before; }, 1s);
+          },
+          20s))
+          << "retry " << retry << " did not reach the platform";
       std::this_thread::sleep_for(150ms);  // the next offline page takes the place of the failed load
     }
     EXPECT_TRUE(eventually([&] { return contains(copied_page_text(run, *window), kErrorWords); }, 10s));
@@ -228,11 +237,15 @@ TEST(DesktopIdentity, TheWindowClassIsTheApplicationIdAndTheInstalledIconsAreThe
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
   namespace fs = std::filesystem;
-  for (const auto& [file, size] : std::vector<std::pair<std::string, std::string>>{
-           {"32x32.png", "32x32"}, {"128x128.png", "128x128"}, {"128x128@2x.png", "256x256"}, {"icon.png", "512x512"}}) {
+  for (const auto& [file, size] :
+       std::vector<std::pair<std::string, std::string>>{{"32x32.png", "32x32"},
+                                                        {"128x128.png", "128x128"},
+                                                        {"128x128@2x.png", "256x256"},
+                                                        {"icon.png", "512x512"}}) {
     const fs::path dir = run.home() + "/.local/share/icons/hicolor/" + size + "/apps";
     fs::create_directories(dir);
-    fs::copy_file(std::string(ZV_E2E_SOURCE_DIR) + "/desktop-icons/" + file, dir / "io.zelvi.desktop.velto.png");
+    fs::copy_file(std::string(ZV_E2E_SOURCE_DIR) + "/desktop-icons/" + file,
+                  dir / "io.zelvi.desktop.velto.png");
   }
   run.serve_report_page();
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
@@ -243,7 +256,8 @@ TEST(DesktopIdentity, TheWindowClassIsTheApplicationIdAndTheInstalledIconsAreThe
   const std::string icons = run.x().property(*window, "_NET_WM_ICON");
   std::set<std::string> sizes;
   const std::regex size_pattern(R"(Icon \((\d+) x (\d+)\))");
-  for (auto it = std::sregex_iterator(icons.begin(), icons.end(), size_pattern); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(icons.begin(), icons.end(), size_pattern); it != std::sregex_iterator();
+       ++it) {
     sizes.insert((*it)[1].str() + "x" + (*it)[2].str());
   }
   // The toolkit hands the window manager the sizes up to 128 (it leaves out the largest).

@@ -35,12 +35,14 @@ function report(obj) {
   return fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},
                            body: JSON.stringify(obj)});
 }
-)") + std::string(script) + "\n</script></body></html>";
+)") + std::string(script) +
+         "\n</script></body></html>";
 }
 
 // Serves the same page under every path given.
 void serve(ShellRun& run, std::initializer_list<const char*> paths, std::string_view script) {
-  for (const char* path : paths) run.server().on("GET", path, test::Reply::text(200, "text/html", page(script)));
+  for (const char* path : paths)
+    run.server().on("GET", path, test::Reply::text(200, "text/html", page(script)));
 }
 
 // The pages the window loaded, in order, each as path and query.
@@ -105,7 +107,8 @@ TEST(LauncherGuard, GoesBackFromTheLauncherAndLeavesEveryOtherPageAlone) {
                              "/app/velto", "/",                    // the launcher in a child frame: untouched
                          }));
   const auto reports = run.reports(0, 0ms);
-  const auto frame = std::ranges::find_if(reports, [](const json& r) { return r.value("kind", "") == "frame"; });
+  const auto frame =
+      std::ranges::find_if(reports, [](const json& r) { return r.value("kind", "") == "frame"; });
   ASSERT_NE(frame, reports.end());
   EXPECT_EQ((*frame)["guard"], "undefined");  // the script runs in the top frame only
 }
@@ -175,7 +178,8 @@ TEST(LauncherGuard, CountsInTheAddressWhenSessionStorageCannotBeWritten) {
   ASSERT_TRUE(run.start({run.app_url("/app/velto")}));
   ASSERT_TRUE(eventually([&] { return has_report(run, "stayed"); })) << joined(visits(run)) << run.log();
   const auto reports = run.reports(0, 0ms);
-  const auto filled = std::ranges::find_if(reports, [](const json& r) { return r.value("kind", "") == "filled"; });
+  const auto filled =
+      std::ranges::find_if(reports, [](const json& r) { return r.value("kind", "") == "filled"; });
   ASSERT_NE(filled, reports.end());
   EXPECT_EQ((*filled)["full"], true);
   EXPECT_EQ(visits(run), (std::vector<std::string>{"/app/velto", "/", "/app/velto?zvb=1", "/?zvb=1",
@@ -228,7 +232,8 @@ NamedChildren children_named(pid_t parent, const std::string& name) {
     std::istringstream rest(line.substr(close + 1));
     char state = 0;
     pid_t ppid = 0;
-    if (!(rest >> state >> ppid) || ppid != parent || line.substr(open + 1, close - open - 1) != name) continue;
+    if (!(rest >> state >> ppid) || ppid != parent || line.substr(open + 1, close - open - 1) != name)
+      continue;
     ++(state == 'Z' ? out.zombies : out.running);
   }
   return out;

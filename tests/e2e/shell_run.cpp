@@ -20,7 +20,8 @@ function report(obj) {
 report({kind: 'early', panel: window.__ZV_PANEL_URL, boot: window.__ZV_BOOT_LANG,
         href: location.href});
 </script></head><body style="background:#2a6"><h1>mock panel</h1><script>
-)") + std::string(script) + "\n</script></body></html>";
+)") + std::string(script) +
+         "\n</script></body></html>";
 }
 
 ShellRun::ShellRun() {
@@ -58,8 +59,8 @@ void ShellRun::add_program(const std::string& name, const std::string& program) 
 
 void ShellRun::set_installer_language(const std::string& data) {
   std::ofstream(root_ + "/keys/HKCU_Software_zelvi_Zelvi-velto")
-      << "\r\nHKEY_CURRENT_USER\\Software\\zelvi\\Zelvi-velto\r\n    Installer Language    REG_SZ    "
-      << data << "\r\n\r\n";
+      << "\r\nHKEY_CURRENT_USER\\Software\\zelvi\\Zelvi-velto\r\n    Installer Language    REG_SZ    " << data
+      << "\r\n\r\n";
 }
 
 std::vector<std::string> ShellRun::environment() const {

@@ -69,7 +69,8 @@ class Steps {
   }
   int call(std::string cmd, json args = json::object(), std::string page = "") {
     std::lock_guard lock(mutex_);
-    queue_.push_back({{"id", ++id_}, {"cmd", std::move(cmd)}, {"args", std::move(args)}, {"for", std::move(page)}});
+    queue_.push_back(
+        {{"id", ++id_}, {"cmd", std::move(cmd)}, {"args", std::move(args)}, {"for", std::move(page)}});
     return id_;
   }
   void go(std::string address) {
@@ -163,15 +164,17 @@ TEST_F(SigninCommandsE2e, ThePanelPageDrivesTheSharedSignin) {
   EXPECT_EQ(record->refresh_token(), page.api().issued_refresh_tokens().back());
   EXPECT_EQ(page.answer("zelvi_signin_state"), ok({{"signed_in", true}}));
   EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", "  "}}), refused("bad-token"));
-  EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", "at.SECRET-NeverIssuedByTheApi"}}), refused("refused"));
+  EXPECT_EQ(page.answer("zelvi_signin_mint", {{"access", "at.SECRET-NeverIssuedByTheApi"}}),
+            refused("refused"));
   EXPECT_EQ(page.answer("zelvi_signin_share", {{"ticket", kPageTicket}}), ok(true));
   record = stored_record();
   ASSERT_TRUE(record);
   EXPECT_EQ(record->user_id(), kShareUser);
   EXPECT_EQ(page.answer("zelvi_signin_share", {{"ticket", kPageTicket}}), refused("refused"));  // spent
   EXPECT_EQ(page.answer("zelvi_signin_share", {}),
-            refused("invalid args `ticket` for command `zelvi_signin_share`: command zelvi_signin_share missing "
-                    "required key ticket"));
+            refused(
+                "invalid args `ticket` for command `zelvi_signin_share`: command zelvi_signin_share missing "
+                "required key ticket"));
 
   // Forget here: the record goes, this window's cookies go at once and it shows the panel address; the
   // watchers, which would send it to the start address, stay quiet for two of their periods.
@@ -197,11 +200,14 @@ TEST_F(SigninCommandsE2e, ThePanelPageDrivesTheSharedSignin) {
   const std::string log = page.run().log();
   EXPECT_NE(log.find("[zelvi-signin] mint: shared record written\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[zelvi-signin] adopt: shared record written\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[zelvi-signin] forget: record removed\n[zelvi-signin] forget: this app clears its cookies now\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(
+          "[zelvi-signin] forget: record removed\n[zelvi-signin] forget: this app clears its cookies now\n"),
+      std::string::npos)
       << log;
-  EXPECT_NE(log.find("[zelvi-signin] forget: no record\n[zelvi-signin] signed out elsewhere: clearing this app's "
-                     "cookies and showing the sign-in wall\n"),
+  EXPECT_NE(log.find(
+                "[zelvi-signin] forget: no record\n[zelvi-signin] signed out elsewhere: clearing this app's "
+                "cookies and showing the sign-in wall\n"),
             std::string::npos)
       << log;
   auto secrets = page.api().secrets();
@@ -248,7 +254,9 @@ std::size_t unnamed_threads(pid_t pid) {
   const std::string own = comm(std::filesystem::path("/proc") / std::to_string(pid) / "comm");
   std::size_t n = 0;
   std::error_code ignored;
-  for (const auto& task : std::filesystem::directory_iterator(std::filesystem::path("/proc") / std::to_string(pid) / "task", ignored))
+  for (const auto& task :
+       std::filesystem::directory_iterator(std::filesystem::path("/proc") / std::to_string(pid) / "task",
+                                           ignored))
     n += comm(task.path() / "comm") == own;
   return n;
 }
@@ -262,7 +270,8 @@ TEST_F(SigninCommandsE2e, AWindowThatIsNotTheMainOneIsRefusedAndTheWatcherEndsWi
   ASSERT_TRUE(page.start(page.run().app_url("/app/velto")));
   ASSERT_FALSE(page.load(1).is_null()) << page.run().log();
   const std::string further = page.run().app_url("/app/other?win=battle");
-  EXPECT_EQ(page.answer("zelvi_open_window", {{"url", further}, {"label", "zelvi-battle-1"}, {"title", "Battle"}}),
+  EXPECT_EQ(page.answer("zelvi_open_window",
+                        {{"url", further}, {"label", "zelvi-battle-1"}, {"title", "Battle"}}),
             ok(nullptr));
   ASSERT_EQ(page.load(2)["href"], further) << page.run().log();
   EXPECT_EQ(page.answer("zelvi_signin_state", json::object(), "win=battle"), refused("no"));
@@ -295,7 +304,8 @@ TEST_F(SigninCommandsE2e, ASignoutElsewhereClearsTheSessionAndReturnsToTheStartA
   ASSERT_TRUE(page.answer("zelvi_signin_state").is_object());
   const auto cookie_sent = [&] {
     std::size_t n = 0;
-    for (const auto& r : page.run().server().requests()) n += r.header("Cookie").value_or("").find("zv_session=present") != std::string::npos;
+    for (const auto& r : page.run().server().requests())
+      n += r.header("Cookie").value_or("").find("zv_session=present") != std::string::npos;
     return n;
   };
   ASSERT_GT(cookie_sent(), 0u);

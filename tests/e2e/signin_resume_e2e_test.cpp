@@ -90,7 +90,8 @@ TEST_F(SigninResume, AStoredRecordOpensTheHandOffAndRotatesTheRecord) {
   ASSERT_EQ(issued.size(), 1u);
   // The one ticket the API issued, as the hand-off page's own address carries it.
   const auto requests = run.server().requests();
-  const auto handoff = std::ranges::find_if(requests, [](const auto& r) { return r.path == "/api/sso/session"; });
+  const auto handoff =
+      std::ranges::find_if(requests, [](const auto& r) { return r.path == "/api/sso/session"; });
   ASSERT_NE(handoff, requests.end());
   const std::string query_start = "/api/sso/session?ticket=";
   const std::string ticket =
@@ -129,26 +130,52 @@ TEST_F(SigninResume, EachFailureGivesItsReasonAndLeavesTheVaultAsItSays) {
     const char* next_line = nullptr;  // the start after this one
   };
   const Row rows[] = {
-      {.name = "switched off", .env = {"ZELVI_SHARED_SIGNIN=0"}, .line = "start: off", .vault = Vault::Unchanged,
+      {.name = "switched off",
+       .env = {"ZELVI_SHARED_SIGNIN=0"},
+       .line = "start: off",
+       .vault = Vault::Unchanged,
        .api_asked = false},
-      {.name = "lock held", .hold_lock = true, .line = "start: own sign-in (busy)", .vault = Vault::Unchanged,
+      {.name = "lock held",
+       .hold_lock = true,
+       .line = "start: own sign-in (busy)",
+       .vault = Vault::Unchanged,
        .api_asked = false},
-      {.name = "no record", .record = false, .line = "start: own sign-in (no-record)", .vault = Vault::Empty,
+      {.name = "no record",
+       .record = false,
+       .line = "start: own sign-in (no-record)",
+       .vault = Vault::Empty,
        .api_asked = false},
-      {.name = "refresh refused", .api = {.refresh_status = 401}, .line = "start: own sign-in (refused)",
-       .vault = Vault::Deleted, .next_line = "start: own sign-in (no-record)"},
-      {.name = "refresh 503", .api = {.refresh_status = 503}, .line = "start: own sign-in (offline)",
+      {.name = "refresh refused",
+       .api = {.refresh_status = 401},
+       .line = "start: own sign-in (refused)",
+       .vault = Vault::Deleted,
+       .next_line = "start: own sign-in (no-record)"},
+      {.name = "refresh 503",
+       .api = {.refresh_status = 503},
+       .line = "start: own sign-in (offline)",
        .vault = Vault::Unchanged},
-      {.name = "short refresh token", .api = {.short_refresh_token = true}, .line = "start: own sign-in (no-vault)",
+      {.name = "short refresh token",
+       .api = {.short_refresh_token = true},
+       .line = "start: own sign-in (no-vault)",
        .vault = Vault::Unchanged},
-      {.name = "ticket 503", .api = {.ticket_status = 503}, .line = "start: own sign-in (offline)",
+      {.name = "ticket 503",
+       .api = {.ticket_status = 503},
+       .line = "start: own sign-in (offline)",
        .vault = Vault::Renewed},
-      {.name = "ticket refused", .api = {.ticket_status = 401}, .line = "start: own sign-in (refused)",
+      {.name = "ticket refused",
+       .api = {.ticket_status = 401},
+       .line = "start: own sign-in (refused)",
        .vault = Vault::Deleted},
-      {.name = "API down", .api_down = true, .line = "start: own sign-in (offline)", .vault = Vault::Unchanged,
+      {.name = "API down",
+       .api_down = true,
+       .line = "start: own sign-in (offline)",
+       .vault = Vault::Unchanged,
        .api_asked = false},
-      {.name = "no Secret Service", .env = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zv-no-bus"},
-       .line = "start: own sign-in (no-vault)", .vault = Vault::Unchanged, .api_asked = false},
+      {.name = "no Secret Service",
+       .env = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zv-no-bus"},
+       .line = "start: own sign-in (no-vault)",
+       .vault = Vault::Unchanged,
+       .api_asked = false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -178,7 +205,8 @@ TEST_F(SigninResume, EachFailureGivesItsReasonAndLeavesTheVaultAsItSays) {
     held.reset();
 
     EXPECT_EQ(!api_requests(run.server()).empty(), row.api_asked) << api_requests(run.server());
-    if (row.env == std::vector<std::string>{"ZELVI_SHARED_SIGNIN=0"}) EXPECT_FALSE(fs::exists(run.signin_dir()));
+    if (row.env == std::vector<std::string>{"ZELVI_SHARED_SIGNIN=0"})
+      EXPECT_FALSE(fs::exists(run.signin_dir()));
     const auto after = stored_record();
     switch (row.vault) {
       case Vault::Unchanged: EXPECT_EQ(after, before); break;
@@ -234,7 +262,8 @@ TEST_F(SigninResume, EightSimultaneousStartsRotateOneRecordInTurn) {
     names.push_back("instance-" + std::to_string(i));
     ASSERT_GT(run.start_instance(names.back(), {run.app_url("/app/velto")},
                                  {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
-                                  "XDG_CACHE_HOME=" + home + "/.cache", "XDG_CONFIG_HOME=" + home + "/.config"}),
+                                  "XDG_CACHE_HOME=" + home + "/.cache",
+                                  "XDG_CONFIG_HOME=" + home + "/.config"}),
               0);
   }
   bool record_ever_missing = false;
@@ -242,7 +271,8 @@ TEST_F(SigninResume, EightSimultaneousStartsRotateOneRecordInTurn) {
   const bool all_started = eventually(
       [&] {
         if (!stored_record()) record_ever_missing = true;
-        return std::ranges::all_of(names, [&](const auto& name) { return !start_lines(run.log_of(name)).empty(); });
+        return std::ranges::all_of(names,
+                                   [&](const auto& name) { return !start_lines(run.log_of(name)).empty(); });
       },
       60s);
   processes = process_list();
@@ -254,7 +284,8 @@ TEST_F(SigninResume, EightSimultaneousStartsRotateOneRecordInTurn) {
   for (const auto& log : logs) {
     const auto lines = start_lines(log);
     ASSERT_EQ(lines.size(), 1u) << log;
-    EXPECT_TRUE(lines[0] == kHandoffLine || lines[0] == "[zelvi-signin] start: own sign-in (busy)") << lines[0];
+    EXPECT_TRUE(lines[0] == kHandoffLine || lines[0] == "[zelvi-signin] start: own sign-in (busy)")
+        << lines[0];
     handoffs += lines[0] == kHandoffLine;
   }
   EXPECT_GE(handoffs, 1u);

@@ -24,10 +24,11 @@ inline std::vector<std::string> process_list() {
 
 // Each of `secrets`, and the mark that every secret of these tests carries.
 inline void expect_no_secret_in(const std::vector<std::string>& texts, std::vector<std::string> secrets,
-                                 const std::string& where) {
+                                const std::string& where) {
   secrets.push_back("SECRET");
   for (const auto& secret : secrets) {
-    for (const auto& text : texts) EXPECT_EQ(text.find(secret), std::string::npos) << where << " shows a secret";
+    for (const auto& text : texts)
+      EXPECT_EQ(text.find(secret), std::string::npos) << where << " shows a secret";
   }
 }
 

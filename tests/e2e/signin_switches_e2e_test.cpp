@@ -99,8 +99,9 @@ TEST_F(SigninSwitches, SignoutRemovesTheRecordTellsTheApiAndStampsTheMarker) {
 
 TEST_F(SigninSwitches, StateWinsOverSignoutAndSwitchesAreWholeArguments) {
   store_record();
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"--zelvi-signout", "--zelvi-signin-state"}, {"--zelvi-signin-state", "--zelvi-signout"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"--zelvi-signout", "--zelvi-signin-state"},
+                                             {"--zelvi-signin-state", "--zelvi-signout"}}) {
     const auto out = run(arguments);
     EXPECT_EQ(out.standard_output, "shared sign-in: signed in\n");
     EXPECT_EQ(out.exit_status, 0);

@@ -108,9 +108,12 @@ json upload(ShellRun& run, const TempDir& tmp, const std::string& installer, con
   }
   for (std::size_t i = 0; i < chunks; ++i) {
     const std::uint64_t received = std::min<std::uint64_t>(installer.size(), (i + 1) * kChunkBytes);
-    const int percent = static_cast<int>(std::round(static_cast<double>(received) * 100.0 / installer.size()));
+    const int percent =
+        static_cast<int>(std::round(static_cast<double>(received) * 100.0 / installer.size()));
     EXPECT_EQ(r["answers"][i], received) << i;
-    EXPECT_EQ(r["events"][i], json({{"received", received}, {"total", installer.size()}, {"percent", percent}})) << i;
+    EXPECT_EQ(r["events"][i],
+              json({{"received", received}, {"total", installer.size()}, {"percent", percent}}))
+        << i;
   }
   EXPECT_TRUE(read_file(stored) == installer) << "the stored installer differs from the page's";
   return r;
@@ -123,7 +126,8 @@ TEST(Updater, ASignedPackageUploadedInChunksStartsAndTheProgramEndsWithCodeZero)
   const auto fixtures = tmp.path / "fixtures";
   const auto package = tmp.path / "signed.deb";
   const std::string make = std::string("sh '") + ZV_MAKE_FIXTURES + "' '" + fixtures.string() + "' && sh '" +
-                           ZV_MAKE_SIGNED_DEB + "' '" + fixtures.string() + "' '" + package.string() + "' 52428800";
+                           ZV_MAKE_SIGNED_DEB + "' '" + fixtures.string() + "' '" + package.string() +
+                           "' 52428800";
   ASSERT_EQ(std::system(make.c_str()), 0) << make;
   const std::string installer = read_file(package);
   ASSERT_GE(installer.size(), 50u << 20);

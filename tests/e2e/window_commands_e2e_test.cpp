@@ -82,7 +82,8 @@ Placement placement(ShellRun& run, const std::string& window) {
   std::istringstream in(run.x().run({"xwininfo", "-id", window}));
   for (std::string line; std::getline(in, line);) {
     auto number_after = [&](const char* key, int& into) {
-      if (auto at = line.find(key); at != std::string::npos) into = std::stoi(line.substr(at + std::strlen(key)));
+      if (auto at = line.find(key); at != std::string::npos)
+        into = std::stoi(line.substr(at + std::strlen(key)));
     };
     number_after("Absolute upper-left X:", p.x);
     number_after("Absolute upper-left Y:", p.y);
@@ -104,7 +105,8 @@ bool same_window(const std::string& a, const std::string& b) {
 }
 
 // The reports of one kind, in order of arrival, once `count` of them arrived.
-std::vector<json> reports_of(ShellRun& run, const std::string& kind, std::size_t count, std::chrono::seconds limit = 30s) {
+std::vector<json> reports_of(ShellRun& run, const std::string& kind, std::size_t count,
+                             std::chrono::seconds limit = 30s) {
   std::vector<json> out;
   eventually(
       [&] {
@@ -163,7 +165,8 @@ TEST(WindowCtl, TheRealWindowFollowsEachOp) {
     const auto p = placement(run, *window);
     return p.width == 900 && p.height == 600 && centred(p) &&
            !has(run.x().wm_state(*window), "_NET_WM_STATE_MAXIMIZED_VERT");
-  })) << placement(run, *window).x << "," << placement(run, *window).y;
+  })) << placement(run, *window).x
+      << "," << placement(run, *window).y;
   run.x().screenshot(run.artifact_path("window-ctl-size.png"));
 
   next(ok);  // fullscreen
@@ -173,8 +176,10 @@ TEST(WindowCtl, TheRealWindowFollowsEachOp) {
   next(ok);
   EXPECT_TRUE(eventually([&] {
     const auto p = placement(run, *window);
-    return p.width == 480 && p.height == 800 && centred(p) && !has(run.x().wm_state(*window), "_NET_WM_STATE_FULLSCREEN");
-  })) << placement(run, *window).width << "x" << placement(run, *window).height;
+    return p.width == 480 && p.height == 800 && centred(p) &&
+           !has(run.x().wm_state(*window), "_NET_WM_STATE_FULLSCREEN");
+  })) << placement(run, *window).width
+      << "x" << placement(run, *window).height;
 
   auto frame_top = [&] {
     // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 21, 5": left, right, top, bottom
@@ -186,7 +191,8 @@ TEST(WindowCtl, TheRealWindowFollowsEachOp) {
     return top;
   };
   next(ok);  // frameless
-  EXPECT_TRUE(eventually([&] { return frame_top() == 0; })) << run.x().property(*window, "_NET_FRAME_EXTENTS");
+  EXPECT_TRUE(eventually([&] { return frame_top() == 0; }))
+      << run.x().property(*window, "_NET_FRAME_EXTENTS");
   next(ok);  // framed
   EXPECT_TRUE(eventually([&] { return frame_top() > 0; })) << run.x().property(*window, "_NET_FRAME_EXTENTS");
 
@@ -204,8 +210,10 @@ TEST(WindowCtl, TheRealWindowFollowsEachOp) {
   ASSERT_TRUE(eventually([&] { return has(run.x().wm_state(*window), "_NET_WM_STATE_HIDDEN"); }));
   next(ok);
   EXPECT_TRUE(eventually([&] {
-    return !has(run.x().wm_state(*window), "_NET_WM_STATE_HIDDEN") && same_window(active_window(run), *window);
-  })) << active_window(run) << " " << *window;
+    return !has(run.x().wm_state(*window), "_NET_WM_STATE_HIDDEN") &&
+           same_window(active_window(run), *window);
+  })) << active_window(run)
+      << " " << *window;
 
   // "close" closes the last window, so the program ends.
   steps.release();
@@ -215,7 +223,8 @@ TEST(WindowCtl, TheRealWindowFollowsEachOp) {
 // A page of the mock platform that reports what a further window's page sees before its own scripts.
 std::string further_page(const std::string& name) {
   return R"(<!doctype html><script>
-const seen = {kind: 'further', name: ')" + name + R"(', panel: window.__ZV_PANEL_URL, boot: typeof window.__ZV_BOOT_LANG,
+const seen = {kind: 'further', name: ')" +
+         name + R"(', panel: window.__ZV_PANEL_URL, boot: typeof window.__ZV_BOOT_LANG,
               desktop: window.__ZELVI_DESKTOP__ === true, href: location.href};
 (async () => {
   try { seen.ready = await window.__ZV_FW__.core.invoke('zelvi_window_ctl', {op: 'maximize'}); }
@@ -263,7 +272,8 @@ TEST(OpenWindow, OpensFurtherWindowsOnThePanelHostAndBringsAnOpenLabelForward) {
   EXPECT_TRUE(eventually([&] {
     const auto p = placement(run, *game);
     return p.width == 480 && p.height == 360;
-  })) << placement(run, *game).width << "x" << placement(run, *game).height;
+  })) << placement(run, *game).width
+      << "x" << placement(run, *game).height;
   // The further window's page sees the panel address as its address global, whatever page it opened.
   const auto seen = reports_of(run, "further", 1);
   ASSERT_EQ(seen.size(), 1u) << run.log();
@@ -289,9 +299,10 @@ TEST(OpenWindow, OpensFurtherWindowsOnThePanelHostAndBringsAnOpenLabelForward) {
   steps.release();
   const auto last = reports_of(run, "open", 4);
   ASSERT_EQ(last.size(), 4u) << run.log();
-  EXPECT_EQ(last[2]["answer"], (json{{"http://app.zelvi.localhost/app/velto/game", "zelvi_open_window: foreign host refused"},
-                                     {"https://play.zelvi.localhost/app/velto/game", "zelvi_open_window: foreign host refused"},
-                                     {"/app/velto/game", "zelvi_open_window: bad address"}}));
+  EXPECT_EQ(last[2]["answer"],
+            (json{{"http://app.zelvi.localhost/app/velto/game", "zelvi_open_window: foreign host refused"},
+                  {"https://play.zelvi.localhost/app/velto/game", "zelvi_open_window: foreign host refused"},
+                  {"/app/velto/game", "zelvi_open_window: bad address"}}));
   EXPECT_EQ(last[3]["answer"], ok);
   // Without a label or a title: "zelvi-game", titled "Zelvi", whose pages can call no command.
   ASSERT_TRUE(run.x().wait_for_window("Zelvi", 20s)) << run.log();
@@ -368,7 +379,8 @@ TEST(OpenAppWindow, StartsAnInstanceOfTheProgramOnTheNormalisedAddressAndLeavesN
   // A started instance; matched by its argument too, since a child of the shell that has not yet run
   // its own program still shows the shell's command line.
   auto is_instance = [&](const Process& p) {
-    return p.cmdline.size() >= 2 && p.cmdline[0] == executable && p.cmdline[1].find("/second") != std::string::npos;
+    return p.cmdline.size() >= 2 && p.cmdline[0] == executable &&
+           p.cmdline[1].find("/second") != std::string::npos;
   };
 
   steps.release();
@@ -377,7 +389,8 @@ TEST(OpenAppWindow, StartsAnInstanceOfTheProgramOnTheNormalisedAddressAndLeavesN
   const json ok{{"ok", true}, {"v", nullptr}};
   EXPECT_EQ(answers[0]["answers"],
             (json{{"https://APP.ZELVI.LOCALHOST/app/velto/second?n=1", ok},
-                  {"http://app.zelvi.localhost/app/velto/second", {{"ok", false}, {"v", "foreign host refused"}}},
+                  {"http://app.zelvi.localhost/app/velto/second",
+                   {{"ok", false}, {"v", "foreign host refused"}}},
                   {"https://play.zelvi.localhost/", {{"ok", false}, {"v", "foreign host refused"}}},
                   {"second", {{"ok", false}, {"v", "bad address"}}}}));
 
@@ -393,7 +406,8 @@ TEST(OpenAppWindow, StartsAnInstanceOfTheProgramOnTheNormalisedAddressAndLeavesN
   }));
   ASSERT_EQ(instances.size(), 1u);
   EXPECT_EQ(instances[0].cmdline, (std::vector<std::string>{executable, normalised}));
-  const fs::path parent_proc = "/proc/" + std::to_string(shell), child_proc = "/proc/" + std::to_string(instances[0].pid);
+  const fs::path parent_proc = "/proc/" + std::to_string(shell),
+                 child_proc = "/proc/" + std::to_string(instances[0].pid);
   EXPECT_EQ(fs::read_symlink(child_proc / "cwd"), fs::read_symlink(parent_proc / "cwd"));
   for (const char* fd : {"fd/0", "fd/1", "fd/2"})
     EXPECT_EQ(fs::read_symlink(child_proc / fd), fs::read_symlink(parent_proc / fd)) << fd;

@@ -46,7 +46,8 @@ pid_t spawn_with_env(const std::vector<std::string>& argv, const std::vector<std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   const auto full_env = environment_with(env);
   auto cargv = c_strings(argv);
@@ -72,8 +73,8 @@ XSession::XSession() {
   int fds[2];
   if (::pipe(fds) != 0) return;
   const std::string fd_text = std::to_string(fds[1]);
-  std::vector<std::string> argv{"Xvfb", "-displayfd", fd_text, "-screen", "0", "1920x1080x24",
-                                "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> argv{"Xvfb",         "-displayfd", fd_text, "-screen", "0",
+                                "1920x1080x24", "-nolisten",  "tcp",   "-noreset"};
   auto cargv = c_strings(argv);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

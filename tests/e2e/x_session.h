@@ -25,7 +25,8 @@ class XSession {
   const std::string& display() const { return display_; }
 
   // The first top-level client window whose WM_NAME is `title`, waiting up to `timeout` for it to appear.
-  std::optional<std::string> wait_for_window(const std::string& title, std::chrono::milliseconds timeout) const;
+  std::optional<std::string> wait_for_window(const std::string& title,
+                                             std::chrono::milliseconds timeout) const;
   // The window's _NET_WM_STATE atoms.
   std::vector<std::string> wm_state(const std::string& window) const;
   std::string property(const std::string& window, const std::string& name) const;

@@ -20,7 +20,9 @@ struct Call {
   std::optional<InvokeResult> answer = std::nullopt;
 };
 
-InvokeResult not_found(const std::string& command) { return test::rejected("Command " + command + " not found"); }
+InvokeResult not_found(const std::string& command) {
+  return test::rejected("Command " + command + " not found");
+}
 
 // In call order: resources are numbered as they are made (the image 1, then the menus 2 to 5).
 std::vector<Call> calls() {
@@ -41,8 +43,12 @@ std::vector<Call> calls() {
       {"plugin:image|rgba", {{"rid", 1}}, json({1, 2, 3, 4})},
       {"plugin:image|size", {{"rid", 1}}, json{{"width", 1}, {"height", 1}}},
       // The headless backend decodes no encoded images; the GTK one does.
-      {"plugin:image|from_bytes", {{"bytes", {137, 80, 78, 71}}}, test::rejected("the headless backend decodes no images")},
-      {"plugin:image|from_path", {{"path", "/nonexistent.png"}}, test::rejected("cannot read the image file: /nonexistent.png")},
+      {"plugin:image|from_bytes",
+       {{"bytes", {137, 80, 78, 71}}},
+       test::rejected("the headless backend decodes no images")},
+      {"plugin:image|from_path",
+       {{"path", "/nonexistent.png"}},
+       test::rejected("cannot read the image file: /nonexistent.png")},
       {"plugin:menu|new", {{"kind", "Menu"}}},
       {"plugin:menu|new", {{"kind", "Submenu"}, {"text", "S"}}},
       {"plugin:menu|new", {{"kind", "Check"}, {"id", "c"}, {"text", "C"}}},
@@ -53,7 +59,9 @@ std::vector<Call> calls() {
       {"plugin:menu|items", {{"rid", 3}}},
       {"plugin:menu|get", {{"rid", 2}, {"id", "c"}}, json{{"rid", 4}, {"id", "c"}, {"kind", "Check"}}},
       {"plugin:menu|remove", {{"rid", 3}, {"item", 5}}, json(nullptr)},
-      {"plugin:menu|remove_at", {{"rid", 3}, {"position", 0}}, json{{"rid", 4}, {"id", "c"}, {"kind", "Check"}}},
+      {"plugin:menu|remove_at",
+       {{"rid", 3}, {"position", 0}},
+       json{{"rid", 4}, {"id", "c"}, {"kind", "Check"}}},
       {"plugin:menu|popup", {{"rid", 3}}, json(nullptr)},
       {"plugin:menu|create_default"},
       {"plugin:menu|set_as_window_menu", {{"rid", 2}}, json(nullptr)},
@@ -90,10 +98,11 @@ std::vector<Call> calls() {
       {"plugin:window|is_maximized", {}, json(false)},
       {"plugin:window|internal_toggle_maximize", {}, json(nullptr)},
   };
-  for (const char* read : {"available_monitors", "current_monitor", "cursor_position", "inner_position",
-                           "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
-                           "is_fullscreen", "is_maximizable", "is_minimizable", "is_minimized", "is_resizable",
-                           "is_visible", "outer_position", "outer_size", "primary_monitor", "scale_factor", "theme"}) {
+  for (const char* read :
+       {"available_monitors", "current_monitor", "cursor_position", "inner_position", "is_always_on_top",
+        "is_closable",        "is_decorated",    "is_enabled",      "is_focused",     "is_fullscreen",
+        "is_maximizable",     "is_minimizable",  "is_minimized",    "is_resizable",   "is_visible",
+        "outer_position",     "outer_size",      "primary_monitor", "scale_factor",   "theme"}) {
     all.push_back({std::string("plugin:window|") + read});
   }
   for (const char* command : {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
@@ -123,9 +132,9 @@ TEST(AdmittedFrameworkCommands, EachIsAnsweredByItsModule) {
   run.context.config.version = "1.0.0";
   run.context.access_table = std::move(*table);
   run.builder.setup(test::opening({{.label = "main",
-                                     .address = WindowAddress::external("https://app.zelvi.example/app/velto"),
-                                     .title = "Velto",
-                                     .inner_size = {1280, 800}}}));
+                                    .address = WindowAddress::external("https://app.zelvi.example/app/velto"),
+                                    .title = "Velto",
+                                    .inner_size = {1280, 800}}}));
   std::vector<InvokeResult> answers;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     for (const auto& c : all) answers.push_back(test::wait(b.invoke("main", c.name, c.args)));

@@ -48,7 +48,8 @@ TEST(AppLifecycleDeathTest, AFailingSetupEndsTheProcessWithItsMessage) {
   EXPECT_DEATH(
       {
         HeadlessRun run;
-        run.builder.setup([](AppHandle) -> std::expected<void, Error> { return std::unexpected(Error("no main window")); });
+        run.builder.setup(
+            [](AppHandle) -> std::expected<void, Error> { return std::unexpected(Error("no main window")); });
         run.run(nullptr);
       },
       "error while running the application setup: no main window");
@@ -82,11 +83,13 @@ TEST(AppLifecycle, TheAppEndsWhenItsLastWindowCloses) {
     std::function<void(AppHandle, headless::HeadlessBackend&)> close_all;
   };
   std::vector<Case> cases{
-      {"by the user", [](AppHandle, headless::HeadlessBackend& b) {
+      {"by the user",
+       [](AppHandle, headless::HeadlessBackend& b) {
          ASSERT_TRUE(b.close_by_user("one"));
          ASSERT_TRUE(b.close_by_user("two"));
        }},
-      {"by handles on another thread", [](AppHandle app, headless::HeadlessBackend&) {
+      {"by handles on another thread",
+       [](AppHandle app, headless::HeadlessBackend&) {
          ASSERT_TRUE(app.get_window("two")->close());
          ASSERT_TRUE(app.get_window("one")->close());
        }},

@@ -11,9 +11,9 @@ TEST(BoundedJson, ReadsEveryTextAsTheLibraryDoes) {
   const std::string texts[] = {
       R"({"data":"QUJD"})",
       R"({"a":"1","b":"2 3","c":""})",
-      R"({"a":"1","a":"2"})",                // the last value of a repeated member
-      R"({"a":"x\"y","b":"\\"})",           // escapes
-      R"({"a":"\u00e9","b":"é"})",           // not ASCII
+      R"({"a":"1","a":"2"})",       // the last value of a repeated member
+      R"({"a":"x\"y","b":"\\"})",   // escapes
+      R"({"a":"\u00e9","b":"é"})",  // not ASCII
       R"({"a":"1","b":2,"c":true,"d":null})",
       R"({"a":{"b":"c"}})",
       R"({})",

@@ -26,11 +26,12 @@ std::string call_message(const std::string& key, const std::string& name, const 
 test::HeadlessRun bridge_run(std::vector<std::string>& handled, std::vector<std::size_t>& grant_counts) {
   test::HeadlessRun run;
   run.context.config.version = "1.0.0";
-  run.context.access_table = test::table_admitting(
-      {"zelvi_window_ctl", "sulo_devtools", "plugin:tray|new", "plugin:window|activity_name", "plugin:window|inner_size",
-       "plugin:window|title", "plugin:app|version", "plugin:path|join", "plugin:window|internal_toggle_maximize",
-       "plugin:event|emit"},
-      {"https://app.example", "https://*.example"}, {"main", "zelvi-battle-*"});
+  run.context.access_table =
+      test::table_admitting({"zelvi_window_ctl", "sulo_devtools", "plugin:tray|new",
+                             "plugin:window|activity_name", "plugin:window|inner_size", "plugin:window|title",
+                             "plugin:app|version", "plugin:path|join",
+                             "plugin:window|internal_toggle_maximize", "plugin:event|emit"},
+                            {"https://app.example", "https://*.example"}, {"main", "zelvi-battle-*"});
   run.builder.invoke_handler([&](InvokeRequest& call) {
     if (call.name != "zelvi_window_ctl") return false;
     handled.push_back(call.name + "@" + call.webview.label);
@@ -55,16 +56,23 @@ TEST(CommandBridge, DecidesEveryCallInOrder) {
   };
   std::vector<Case> cases{
       {"main", "zelvi_window_ctl", json::object(), json("handled")},
-      {"zelvi-game", "zelvi_window_ctl", json::object(), test::rejected("Command zelvi_window_ctl not allowed by ACL")},
+      {"zelvi-game", "zelvi_window_ctl", json::object(),
+       test::rejected("Command zelvi_window_ctl not allowed by ACL")},
       {"zelvi-battle-7", "zelvi_window_ctl", json::object(), json("handled")},  // the local page
-      {"main", "zelvi_window_ctl ", json::object(), test::rejected("Command zelvi_window_ctl  not allowed by ACL")},
-      {"main", "no_such_command", json::object(), test::rejected("Command no_such_command not allowed by ACL")},
+      {"main", "zelvi_window_ctl ", json::object(),
+       test::rejected("Command zelvi_window_ctl  not allowed by ACL")},
+      {"main", "no_such_command", json::object(),
+       test::rejected("Command no_such_command not allowed by ACL")},
       {"main", "sulo_devtools", json::object(), test::rejected("Command sulo_devtools not found")},
       {"main", "plugin:tray|new", json::object(), test::rejected("plugin tray not found")},
-      {"zelvi-game", "plugin:tray|new", json::object(), test::rejected("Command plugin:tray|new not allowed by ACL")},
-      {"main", "plugin:window|activity_name", json::object(), test::rejected("Command activity_name not found")},
-      {"main", "plugin:window|set_size", json::object(), test::rejected("Command plugin:window|set_size not allowed by ACL")},
-      {"main", "window|inner_size", json::object(), test::rejected("Command window|inner_size not allowed by ACL")},
+      {"zelvi-game", "plugin:tray|new", json::object(),
+       test::rejected("Command plugin:tray|new not allowed by ACL")},
+      {"main", "plugin:window|activity_name", json::object(),
+       test::rejected("Command activity_name not found")},
+      {"main", "plugin:window|set_size", json::object(),
+       test::rejected("Command plugin:window|set_size not allowed by ACL")},
+      {"main", "window|inner_size", json::object(),
+       test::rejected("Command window|inner_size not allowed by ACL")},
       {"main", "plugin:window|inner_size", json::object(), json{{"width", 800}, {"height", 600}}},
       {"main", "plugin:window|title", json{{"label", "zelvi-game"}}, json("game title")},
       {"main", "plugin:window|title", json{{"label", "nowhere"}}, test::rejected("window not found")},
@@ -97,8 +105,9 @@ TEST(CommandBridge, TheOriginIsThePagesAddressAtTheMomentOfTheCall) {
   auto run = bridge_run(handled, grants);
   std::vector<InvokeResult> answers;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
-    for (const char* address : {"http://app.example/app/velto", "https://app.example.evil/x", "https://deep.sub.example/p",
-                                "zv-app://localhost/index.html", "about:blank", "not an address"}) {
+    for (const char* address :
+         {"http://app.example/app/velto", "https://app.example.evil/x", "https://deep.sub.example/p",
+          "zv-app://localhost/index.html", "about:blank", "not an address"}) {
       ASSERT_TRUE(b.set_address("main", address));
       answers.push_back(wait(b.invoke("main", "zelvi_window_ctl")));
     }
@@ -115,7 +124,8 @@ TEST(CommandBridge, TheMaximizeToggleOfDragRegionsActsOnTheCallingWindow) {
   std::vector<bool> maximized;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(wait(b.invoke("main", "plugin:window|internal_toggle_maximize")), InvokeResult(json(nullptr)));
+      EXPECT_EQ(wait(b.invoke("main", "plugin:window|internal_toggle_maximize")),
+                InvokeResult(json(nullptr)));
       maximized.push_back(app.get_window("main")->is_maximized().value_or(false));
     }
     app.exit(0);
@@ -136,7 +146,7 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
       answers.push_back(wait(b.post_message(label, text, main_frame)));
     };
     post("main", good);
-    post("main", good, false);  // from another frame
+    post("main", good, false);              // from another frame
     post("main", good.substr(key.size()));  // no key
     post("main", std::string(32, '0') + good.substr(key.size()));
     post("main", key.substr(0, 31) + good.substr(key.size()));
@@ -148,8 +158,10 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
     app.exit(0);
   });
   auto channel = test::rejected("invoke refused: not sent by the framework's page interface");
-  EXPECT_EQ(answers, (std::vector<InvokeResult>{json("handled"), channel, channel, channel, channel, channel, channel,
-                                                channel, test::rejected("Command zelvi_window_ctl not allowed by ACL")}));
+  EXPECT_EQ(answers,
+            (std::vector<InvokeResult>{json("handled"), channel, channel, channel, channel, channel, channel,
+                                       channel,
+                                       test::rejected("Command zelvi_window_ctl not allowed by ACL")}));
   EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
 }
 
@@ -167,7 +179,8 @@ TEST(PageChannel, BytesPayloadsArriveAsBytes) {
     ASSERT_TRUE(app.create_window(test::window_named("main")));
     std::string key = b.invoke_key();
     for (const char* bytes : {"AAEC/w==", "AAEC/w=", "AA=C"}) {
-      answers.push_back(wait(b.post_message("main", key + R"(["zelvi_update_chunk",1,")" + bytes + "\"]", true)));
+      answers.push_back(
+          wait(b.post_message("main", key + R"(["zelvi_update_chunk",1,")" + bytes + "\"]", true)));
     }
     app.exit(0);
   });
@@ -201,14 +214,16 @@ TEST(PageChannel, ArgumentsNestedTooDeepAreRefusedWhileTheyAreReadAndTheLoopGoes
     app.exit(0);
   });
   const std::string deeper = "nested deeper than 512 arrays and objects";
-  EXPECT_EQ(answers, (std::vector<InvokeResult>{
-                         test::rejected("invalid args `payload` for command `plugin:event|emit`: the value is " + deeper),
-                         test::rejected("invalid args for command `zelvi_window_ctl`: the arguments are " + deeper),
-                         json("handled"),
-                         test::rejected("invalid args `w` for command `zelvi_window_ctl`: the value is " + deeper),
-                         test::rejected("invalid args `payload` for command `plugin:event|emit`: the value is " + deeper),
-                         json(nullptr),
-                     }));
+  EXPECT_EQ(
+      answers,
+      (std::vector<InvokeResult>{
+          test::rejected("invalid args `payload` for command `plugin:event|emit`: the value is " + deeper),
+          test::rejected("invalid args for command `zelvi_window_ctl`: the arguments are " + deeper),
+          json("handled"),
+          test::rejected("invalid args `w` for command `zelvi_window_ctl`: the value is " + deeper),
+          test::rejected("invalid args `payload` for command `plugin:event|emit`: the value is " + deeper),
+          json(nullptr),
+      }));
   EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
 }
 
@@ -221,7 +236,8 @@ TEST(PageChannel, ACallerThatNoGrantAdmitsIsRefusedBeforeItsPayloadIsRead) {
     std::string key = b.invoke_key();
     // Payloads that reading would refuse otherwise: the table's answer comes first.
     for (const std::string& args : {std::string("[[[[{"), nested(100000), std::string(R"({"op":"size")")}) {
-      answers.push_back(wait(b.post_message("zelvi-game", call_message(key, "zelvi_window_ctl", args), true)));
+      answers.push_back(
+          wait(b.post_message("zelvi-game", call_message(key, "zelvi_window_ctl", args), true)));
       answers.push_back(wait(b.post_message("main", call_message(key, "no_such_command", args), true)));
     }
     // The parts in another order than the internals write them, or spaced: not the page interface.
@@ -232,7 +248,8 @@ TEST(PageChannel, ACallerThatNoGrantAdmitsIsRefusedBeforeItsPayloadIsRead) {
   auto game = test::rejected("Command zelvi_window_ctl not allowed by ACL");
   auto unknown = test::rejected("Command no_such_command not allowed by ACL");
   auto channel = test::rejected("invoke refused: not sent by the framework's page interface");
-  EXPECT_EQ(answers, (std::vector<InvokeResult>{game, unknown, game, unknown, game, unknown, channel, channel}));
+  EXPECT_EQ(answers,
+            (std::vector<InvokeResult>{game, unknown, game, unknown, game, unknown, channel, channel}));
   EXPECT_TRUE(handled.empty());
 }
 
@@ -256,8 +273,11 @@ TEST(PageChannel, LoneSurrogatesInArgumentsArriveAsReplacementCharacters) {
   });
   const std::string fffd = "\xef\xbf\xbd";
   EXPECT_EQ(answers, (std::vector<InvokeResult>{
-                         json{{"s", "a" + fffd + "b"}}, json{{"s", fffd + fffd}}, json{{"s", "\xf0\x9f\x98\x80"}},
-                         json{{"s", "\\ud800"}}, json{{fffd, {1, fffd}}},
+                         json{{"s", "a" + fffd + "b"}},
+                         json{{"s", fffd + fffd}},
+                         json{{"s", "\xf0\x9f\x98\x80"}},
+                         json{{"s", "\\ud800"}},
+                         json{{fffd, {1, fffd}}},
                          test::rejected("invoke refused: not sent by the framework's page interface"),
                      }));
 }
@@ -286,7 +306,8 @@ TEST(Base64, RoundTripsAndRefusesNonCanonicalText) {
     ASSERT_TRUE(bytes) << text;
     EXPECT_EQ(encode_base64(*bytes), text);
   }
-  for (std::string text : {"Q", "QQ=", "QR==", "QUJ!", "Q===", "=QQQ", "QUJD\n"}) EXPECT_FALSE(decode_base64(text)) << text;
+  for (std::string text : {"Q", "QQ=", "QR==", "QUJ!", "Q===", "=QQQ", "QUJD\n"})
+    EXPECT_FALSE(decode_base64(text)) << text;
 }
 
 }  // namespace

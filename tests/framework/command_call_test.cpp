@@ -32,8 +32,12 @@ TEST(CommandCall, TheHandlerSeesTheCallAndItsCallerOnTheMainThread) {
     bool on_main = false;
   } seen;
   run.builder.invoke_handler([&](InvokeRequest& call) {
-    seen = {call.name, call.webview.label, call.webview.window.label(), call.webview.address,
-            std::get<nlohmann::json>(call.payload), call.app.is_main_thread()};
+    seen = {call.name,
+            call.webview.label,
+            call.webview.window.label(),
+            call.webview.address,
+            std::get<nlohmann::json>(call.payload),
+            call.app.is_main_thread()};
     call.responder.resolve({{"ok", true}});
     return true;
   });
@@ -64,12 +68,14 @@ TEST(CommandCall, FrameworkAnswersForCallsNoHandlerTakes) {
       {"no handler", nullptr, std::unexpected(std::string("Command sulo_devtools not found"))},
       {"handler says not mine", [](InvokeRequest&) { return false; },
        std::unexpected(std::string("Command sulo_devtools not found"))},
-      {"handler drops the call it took", [](InvokeRequest& call) {
+      {"handler drops the call it took",
+       [](InvokeRequest& call) {
          Responder dropped = std::move(call.responder);
          return true;
        },
        std::unexpected(std::string(Responder::kDroppedText))},
-      {"handler answers and says not mine: its answer stands", [](InvokeRequest& call) {
+      {"handler answers and says not mine: its answer stands",
+       [](InvokeRequest& call) {
          call.responder.resolve(1);
          return false;
        },

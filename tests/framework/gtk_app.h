@@ -81,7 +81,8 @@ auto on_web_view(const WindowHandle& window, F f) -> std::optional<std::invoke_r
   using R = std::invoke_result_t<F, WebKitWebView*>;
   auto promise = std::make_shared<std::promise<R>>();
   auto future = promise->get_future();
-  if (!window.with_webview([promise, f](NativeWebView native) { promise->set_value(f(gtk::web_view_of(native))); })) {
+  if (!window.with_webview(
+          [promise, f](NativeWebView native) { promise->set_value(f(gtk::web_view_of(native))); })) {
     return std::nullopt;
   }
   if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::nullopt;
@@ -101,10 +102,12 @@ auto poll(Probe probe, Done done, std::chrono::milliseconds limit = std::chrono:
 }
 
 inline std::string page_title(const WindowHandle& window) {
-  return on_web_view(window, [](WebKitWebView* view) {
-           const gchar* title = webkit_web_view_get_title(view);
-           return std::string(title ? title : "");
-         }).value_or("");
+  return on_web_view(window,
+                     [](WebKitWebView* view) {
+                       const gchar* title = webkit_web_view_get_title(view);
+                       return std::string(title ? title : "");
+                     })
+      .value_or("");
 }
 
 inline std::string wait_for_title(const WindowHandle& window) {

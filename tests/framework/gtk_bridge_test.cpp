@@ -36,7 +36,8 @@ constexpr const char* kFrameScript = R"js(
 
 std::string bridge_page() {
   return std::string(R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
-var frameScript = )html") + json(kFrameScript).dump() + R"html(;
+var frameScript = )html") +
+         json(kFrameScript).dump() + R"html(;
 (async function () {
   var fw = window.__ZV_FW__;
   var out = {};
@@ -81,8 +82,8 @@ var frameScript = )html") + json(kFrameScript).dump() + R"html(;
 }
 
 std::vector<std::string> admitted_names() {
-  return {"test_echo", "test_on_worker", "test_echo_on_worker", "test_emit", "sulo_devtools", "plugin:tray|new", "plugin:window|title",
-          "plugin:event|listen"};
+  return {"test_echo",     "test_on_worker",  "test_echo_on_worker", "test_emit",
+          "sulo_devtools", "plugin:tray|new", "plugin:window|title", "plugin:event|listen"};
 }
 
 // The handler: "test_echo" answers with its arguments (bytes as a list) on the main thread,
@@ -104,15 +105,17 @@ InvokeHandler test_handler(std::atomic<int>& echoes) {
       return true;
     }
     if (call.name == "test_echo_on_worker") {
-      runtime::Runtime::global().spawn([responder = std::move(call.responder), args = std::get<json>(call.payload)]() mutable {
-        responder.resolve(std::move(args));
-      });
+      runtime::Runtime::global().spawn(
+          [responder = std::move(call.responder), args = std::get<json>(call.payload)]() mutable {
+            responder.resolve(std::move(args));
+          });
       return true;
     }
     if (call.name == "test_on_worker") {
-      runtime::Runtime::global().spawn([responder = std::move(call.responder), on_main = call.app.is_main_thread()]() mutable {
-        responder.resolve(json{{"worker", true}, {"dispatched_on_main", on_main}});
-      });
+      runtime::Runtime::global().spawn(
+          [responder = std::move(call.responder), on_main = call.app.is_main_thread()]() mutable {
+            responder.resolve(json{{"worker", true}, {"dispatched_on_main", on_main}});
+          });
       return true;
     }
     return false;
@@ -144,9 +147,11 @@ std::string in_page_world(const WindowHandle& window, const std::string& body) {
     webkit_web_view_call_async_javascript_function(
         gtk::web_view_of(native), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<std::shared_ptr<std::promise<std::string>>> p(static_cast<std::shared_ptr<std::promise<std::string>>*>(data));
+          std::unique_ptr<std::shared_ptr<std::promise<std::string>>> p(
+              static_cast<std::shared_ptr<std::promise<std::string>>*>(data));
           GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
           if (!value) {
             (*p)->set_value(std::string("error: ") + (error ? error->message : "?"));
             g_clear_error(&error);
@@ -195,8 +200,11 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(report["parallel"], json({1, 2, 3, 4, 5}));
   EXPECT_EQ(report["event"], (json{{"received", 3}, {"percent", -1}}));
   // The cross-origin frame has no page interface and cannot reach the top frame's.
-  EXPECT_EQ(report["frame"], (json{{"global", "undefined"}, {"internals", "undefined"}, {"handler", true},
-                                   {"parentGlobal", "blocked"}, {"post", refused_text}}));
+  EXPECT_EQ(report["frame"], (json{{"global", "undefined"},
+                                   {"internals", "undefined"},
+                                   {"handler", true},
+                                   {"parentGlobal", "blocked"},
+                                   {"post", refused_text}}));
   // The window "other" is admitted by no grant: every call of it is refused by the table.
   EXPECT_EQ(other_report["echo"], no("Command test_echo not allowed by ACL"));
   EXPECT_EQ(other_report["tray"], no("Command plugin:tray|new not allowed by ACL"));
@@ -219,7 +227,8 @@ TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
     wrong_key = in_page_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage(
         '0123456789abcdef0123456789abcdef' + JSON.stringify(['test_echo', 0, {}])); }
         catch (e) { return 'rejected: ' + e.message; })");
-    not_text = in_page_world(w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage({ c: 'test_echo' }); }
+    not_text = in_page_world(
+        w, R"(try { return await window.webkit.messageHandlers.zvfw.postMessage({ c: 'test_echo' }); }
         catch (e) { return 'rejected: ' + e; })");
     echoes -= before;
     app.exit(0);
@@ -243,9 +252,10 @@ TEST(GtkBridge, ARemotePageIsCheckedAgainstTheRemoteOriginsOfTheTable) {
   run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"127.0.0.1", "localhost"}});
   json admitted, refused;
   std::string admitted_address;
-  run.builder.setup(test::opening({{.label = "main",
-                                     .address = WindowAddress::external(server.url("127.0.0.1") + "/remote.html"),
-                                     .title = "Test title"}}));
+  run.builder.setup(
+      test::opening({{.label = "main",
+                      .address = WindowAddress::external(server.url("127.0.0.1") + "/remote.html"),
+                      .title = "Test title"}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     admitted = wait_for_report(w);
@@ -275,7 +285,9 @@ TEST(GtkBridge, WhileANewPageLoadsTheCallerIsStillThePageShown) {
   server.on("GET", "/held.html", held);
   std::string target = server.url("127.0.0.1") + "/held.html";
   std::string start = server.url("localhost") + "/start.html";
-  server.on("GET", "/start.html", zv::test::Reply::text(200, "text/html", R"html(<!doctype html><title></title><script>
+  server.on(
+      "GET",
+      "/start.html", zv::test::Reply::text(200, "text/html", R"html(<!doctype html><title></title><script>
 function call(tag) {
   window.__ZV_FW__.core.invoke('test_echo', {}).then(
     function () { document.title = tag + ':admitted'; }, function (e) { document.title = tag + ':' + e; });
@@ -295,7 +307,8 @@ window.addEventListener('load', function () {
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     auto answer = [&](std::string tag) {
-      return test::poll([&] { return test::page_title(w); }, [&](const std::string& t) { return t.starts_with(tag + ":"); });
+      return test::poll([&] { return test::page_title(w); },
+                        [&](const std::string& t) { return t.starts_with(tag + ":"); });
     };
     by_page = answer("by-page");
     address_by_page = w.url().value_or("");
@@ -400,8 +413,8 @@ constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"
 TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);
-  run.context.assets =
-      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/hostile.html", kHostilePage}});
+  run.context.assets = std::make_shared<test::MemoryAssets>(
+      std::map<std::string, std::string>{{"/hostile.html", kHostilePage}});
   json report;
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("hostile.html")}}));
   int code = run.run([&](AppHandle app) {
@@ -435,13 +448,16 @@ constexpr const char* kManyPage = R"html(<!doctype html><title></title><script>
 TEST(GtkBridge, OneHundredThousandCallsAtOnceAreEachAnsweredOnceWithTheirOwnAnswer) {
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);
-  run.context.assets = std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/many.html", kManyPage}});
+  run.context.assets =
+      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/many.html", kManyPage}});
   json report;
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("many.html")}}));
-  int code = run.run([&](AppHandle app) {
-    report = wait_for_report(*app.get_window("main"), std::chrono::seconds(100));
-    app.exit(0);
-  }, std::chrono::seconds(110));
+  int code = run.run(
+      [&](AppHandle app) {
+        report = wait_for_report(*app.get_window("main"), std::chrono::seconds(100));
+        app.exit(0);
+      },
+      std::chrono::seconds(110));
   ASSERT_EQ(code, 0) << run.build_error;
   EXPECT_EQ(report, (json{{"answered", 100000}, {"wrong", 0}}));
   EXPECT_EQ(echoes, 50000);
@@ -510,7 +526,8 @@ TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoubl
     step("press('inner', 0, 1)");  // a single press, on an element inside the region
     maximized.push_back(w.is_maximized().value_or(true));
     step("press('bar', 0, 1); press('bar', 0, 2)");  // a double press: its first press, then its second
-    maximized.push_back(test::poll([&] { return w.is_maximized().value_or(false); }, [](bool m) { return m; }));
+    maximized.push_back(
+        test::poll([&] { return w.is_maximized().value_or(false); }, [](bool m) { return m; }));
     step("press('plain', 0, 2); press('bar', 2, 1); press('bar', 1, 2)");  // outside; other buttons
     maximized.push_back(w.is_maximized().value_or(false));
     app.exit(0);
@@ -530,7 +547,8 @@ TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoubl
 
 TEST(GtkTrust, TrustedCertificatesHoldForTheirHostsOnly) {
   zv::test::HttpsServer server;
-  server.on("GET", "/page.html", zv::test::Reply::text(200, "text/html", "<!doctype html><title>reached</title>"));
+  server.on("GET", "/page.html",
+            zv::test::Reply::text(200, "text/html", "<!doctype html><title>reached</title>"));
   GtkRun run;
   run.builder.trust({.pem_file = server.cert_pem_path(), .hosts = {"localhost"}});
   std::string trusted, untrusted;
@@ -555,7 +573,8 @@ TEST(GtkTrust, AnUnreadableCertificateFileFailsTheBuild) {
   GtkRun run;
   run.builder.trust({.pem_file = "/nonexistent/ca.pem", .hosts = {"localhost"}});
   EXPECT_EQ(run.run(nullptr), -1);
-  EXPECT_NE(run.build_error.find("cannot read the trusted certificates /nonexistent/ca.pem"), std::string::npos)
+  EXPECT_NE(run.build_error.find("cannot read the trusted certificates /nonexistent/ca.pem"),
+            std::string::npos)
       << run.build_error;
 }
 

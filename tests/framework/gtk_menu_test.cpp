@@ -49,7 +49,8 @@ constexpr const char* kMenuPage = R"html(<!doctype html><meta charset="utf-8"><t
 
 std::vector<std::string> admitted() {
   std::vector<std::string> names{"plugin:image|new", "plugin:event|listen"};
-  for (const char* c : {"new", "set_as_window_menu", "popup", "is_checked", "set_text"}) names.push_back(std::string("plugin:menu|") + c);
+  for (const char* c : {"new", "set_as_window_menu", "popup", "is_checked", "set_text"})
+    names.push_back(std::string("plugin:menu|") + c);
   return names;
 }
 
@@ -118,8 +119,10 @@ TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
   run.context.config.global_page_interface = true;
   run.context.global_scripts = {std::string(global_api_script())};
   run.context.access_table = test::table_admitting(admitted(), {}, {"main"});
-  run.builder.setup(test::opening(
-      {{.label = "main", .address = WindowAddress::app("menu.html"), .title = "Menu test", .inner_size = {640, 400}}}));
+  run.builder.setup(test::opening({{.label = "main",
+                                    .address = WindowAddress::app("menu.html"),
+                                    .title = "Menu test",
+                                    .inner_size = {640, 400}}}));
   std::string ready, report;
   std::optional<gboolean> shortcut_taken;
   Shown seen;
@@ -166,7 +169,8 @@ TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
             (json{{"picks", {"hello", "wrap", "hello"}}, {"wrapChecked", true}}));
 }
 
-constexpr const char* kGeometryPage = R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
+constexpr const char* kGeometryPage =
+    R"html(<!doctype html><meta charset="utf-8"><title></title><body><script>
 var fw = window.__ZV_FW__;
 async function measure() {
   var out = {};
@@ -192,36 +196,47 @@ TEST(GtkMenu, TheWebViewModuleReportsTheWebViewBelowTheWindowsMenuBar) {
   test::GtkRun run({{"/geometry.html", kGeometryPage}});
   run.context.config.global_page_interface = true;
   run.context.global_scripts = {std::string(global_api_script())};
-  run.context.access_table = test::table_admitting(
-      {"plugin:menu|new", "plugin:menu|set_as_window_menu", "plugin:webview|webview_position",
-       "plugin:webview|webview_size", "plugin:window|inner_size"},
-      {}, {"main"});
-  run.builder.setup(
-      test::opening({{.label = "main", .address = WindowAddress::app("geometry.html"), .inner_size = {640, 400}}}));
+  run.context.access_table =
+      test::table_admitting({"plugin:menu|new", "plugin:menu|set_as_window_menu",
+                             "plugin:webview|webview_position", "plugin:webview|webview_size",
+                             "plugin:window|inner_size"},
+                            {}, {"main"});
+  run.builder.setup(test::opening(
+      {{.label = "main", .address = WindowAddress::app("geometry.html"), .inner_size = {640, 400}}}));
   std::string ready, report;
   // The allocations of the menu bar and the web view once GTK has laid them out (before that the bar
   // has the 1-pixel height of a widget never allocated).
   struct Layout {
     int bar_height = 0, view_y = -1, view_height = 0, window_height = 0;
-    bool settled() const { return bar_height > 1 && view_y == bar_height && bar_height + view_height == window_height; }
+    bool settled() const {
+      return bar_height > 1 && view_y == bar_height && bar_height + view_height == window_height;
+    }
   };
   Layout layout;
   int code = run.run([&](AppHandle app) {
     auto window = *app.get_window("main");
-    ready = test::poll([&] { return test::page_title(window); }, [](const std::string& t) { return t.starts_with("ready:"); });
-    layout = test::poll([&] {
-      return test::on_web_view(window, [](WebKitWebView* view) {
-        GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-        GtkWidget* bar = nth_child(gtk_bin_get_child(GTK_BIN(toplevel)), 0);
-        GtkAllocation view_area;
-        gtk_widget_get_allocation(GTK_WIDGET(view), &view_area);
-        gint width = 0, height = 0;
-        gtk_window_get_size(GTK_WINDOW(toplevel), &width, &height);
-        return Layout{GTK_IS_MENU_BAR(bar) ? gtk_widget_get_allocated_height(bar) : 0, view_area.y, view_area.height, height};
-      }).value_or(Layout{});
-    }, [](const Layout& l) { return l.settled(); });
+    ready = test::poll([&] { return test::page_title(window); },
+                       [](const std::string& t) { return t.starts_with("ready:"); });
+    layout = test::poll(
+        [&] {
+          return test::on_web_view(window,
+                                   [](WebKitWebView* view) {
+                                     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                                     GtkWidget* bar = nth_child(gtk_bin_get_child(GTK_BIN(toplevel)), 0);
+                                     GtkAllocation view_area;
+                                     gtk_widget_get_allocation(GTK_WIDGET(view), &view_area);
+                                     gint width = 0, height = 0;
+                                     gtk_window_get_size(GTK_WINDOW(toplevel), &width, &height);
+                                     return Layout{GTK_IS_MENU_BAR(bar) ? gtk_widget_get_allocated_height(bar)
+                                                                        : 0,
+                                                   view_area.y, view_area.height, height};
+                                   })
+              .value_or(Layout{});
+        },
+        [](const Layout& l) { return l.settled(); });
     ASSERT_TRUE(window.eval("measure()"));
-    report = test::poll([&] { return test::page_title(window); }, [](const std::string& t) { return t.starts_with("geometry:"); });
+    report = test::poll([&] { return test::page_title(window); },
+                        [](const std::string& t) { return t.starts_with("geometry:"); });
     app.exit(0);
   });
   ASSERT_EQ(code, 0) << run.build_error;

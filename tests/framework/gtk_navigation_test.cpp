@@ -44,9 +44,11 @@ struct Failures {
 
 TEST(GtkNavigation, FailedLoadsReachTheHookWithTheirWebView2Status) {
   zv::test::HttpsServer server;
-  server.on("GET", "/error.html", zv::test::Reply::text(500, "text/html", "<!doctype html><title>served 500</title>"));
+  server.on("GET", "/error.html",
+            zv::test::Reply::text(500, "text/html", "<!doctype html><title>served 500</title>"));
   server.on("GET", "/held.html", zv::test::Reply{.never_answer = true});
-  server.on("GET", "/next.html", zv::test::Reply::text(200, "text/html", "<!doctype html><title>next</title>"));
+  server.on("GET", "/next.html",
+            zv::test::Reply::text(200, "text/html", "<!doctype html><title>next</title>"));
   const std::string refused = "https://127.0.0.1:" + std::to_string(refused_port()) + "/";
 
   struct Case {
@@ -65,8 +67,10 @@ TEST(GtkNavigation, FailedLoadsReachTheHookWithTheirWebView2Status) {
   auto failures = std::make_shared<Failures>();
   run.builder.setup([&, failures](AppHandle app) -> std::expected<void, Error> {
     std::vector<WindowOptions> windows;
-    for (const auto& c : cases) windows.push_back({.label = c.label, .address = WindowAddress::external(c.address)});
-    windows.push_back({.label = "cancelled", .address = WindowAddress::external(server.url("localhost") + "/held.html")});
+    for (const auto& c : cases)
+      windows.push_back({.label = c.label, .address = WindowAddress::external(c.address)});
+    windows.push_back(
+        {.label = "cancelled", .address = WindowAddress::external(server.url("localhost") + "/held.html")});
     for (auto& options : windows) {
       auto w = app.create_window(options);
       if (!w) return std::unexpected(w.error());
@@ -91,12 +95,15 @@ TEST(GtkNavigation, FailedLoadsReachTheHookWithTheirWebView2Status) {
     server.wait_for_requests(1, std::chrono::seconds(10));
     poll([&] { return server.requests().size(); }, [](std::size_t n) { return n >= 2; });
     ASSERT_TRUE(cancelled.navigate(server.url("localhost") + "/next.html"));
-    cancelled_next_title = poll([&] { return test::page_title(cancelled); }, [](const std::string& t) { return t == "next"; });
+    cancelled_next_title =
+        poll([&] { return test::page_title(cancelled); }, [](const std::string& t) { return t == "next"; });
 
     // An HTML string is shown under about:blank, which takes no origin from the page before it.
     WindowHandle unresolved = *app.get_window("unresolved");
-    ASSERT_TRUE(unresolved.show_html("<!doctype html><meta charset=utf-8><title>shown ولتو</title><h1>x</h1>"));
-    shown_title = poll([&] { return test::page_title(unresolved); }, [](const std::string& t) { return !t.empty(); });
+    ASSERT_TRUE(
+        unresolved.show_html("<!doctype html><meta charset=utf-8><title>shown ولتو</title><h1>x</h1>"));
+    shown_title =
+        poll([&] { return test::page_title(unresolved); }, [](const std::string& t) { return !t.empty(); });
     shown_address = unresolved.url().value_or("");
     app.exit(0);
   });
@@ -123,8 +130,9 @@ TEST(GtkNavigation, FailedLoadsReachTheHookWithTheirWebView2Status) {
 }
 
 TEST(GtkNavigation, APagesCloseRequestLeavesTheWindowOpen) {
-  GtkRun run({{"/index.html", "<!doctype html><title>open</title><script>addEventListener('load', () => "
-                              "{ window.close(); setTimeout(() => document.title = 'asked', 300); });</script>"}});
+  GtkRun run({{"/index.html",
+               "<!doctype html><title>open</title><script>addEventListener('load', () => "
+               "{ window.close(); setTimeout(() => document.title = 'asked', 300); });</script>"}});
   run.builder.setup(test::opening({{.label = "main"}}));
   std::string title;
   bool still_open = false;

@@ -26,10 +26,10 @@ TEST(GtkWindow, InitScriptsRunInTheTopFrameBeforeThePagesOwnAndTheMinimumSizeHol
   std::string title, address;
   Size shrunk{};
   run.builder.setup(test::opening({{.label = "main",
-                                     .address = WindowAddress::app("order.html"),
-                                     .inner_size = {900, 700},
-                                     .min_inner_size = Size{480, 360},
-                                     .initialization_scripts = {"window.__initRan = true;"}}}));
+                                    .address = WindowAddress::app("order.html"),
+                                    .inner_size = {900, 700},
+                                    .min_inner_size = Size{480, 360},
+                                    .initialization_scripts = {"window.__initRan = true;"}}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     title = test::wait_for_title(w);
@@ -50,17 +50,21 @@ TEST(GtkWindow, AMaximizedWindowRestoresToItsInnerSize) {
   bool maximized_at_start = false, maximized_after = true;
   Size while_maximized{}, restored{};
   run.builder.setup(test::opening({{.label = "main",
-                                     .title = "Velto",
-                                     .inner_size = {800, 500},
-                                     .min_inner_size = Size{480, 360},
-                                     .maximized = true}}));
+                                    .title = "Velto",
+                                    .inner_size = {800, 500},
+                                    .min_inner_size = Size{480, 360},
+                                    .maximized = true}}));
   int code = run.run([&](AppHandle app) {
     WindowHandle w = *app.get_window("main");
     maximized_at_start = poll([&] { return w.is_maximized().value_or(false); }, [](bool m) { return m; });
-    while_maximized = poll([&] { return w.inner_size().value_or(Size{}); }, [](Size s) { return s.width > 1000; });
+    while_maximized =
+        poll([&] { return w.inner_size().value_or(Size{}); }, [](Size s) { return s.width > 1000; });
     ASSERT_TRUE(w.unmaximize());
     maximized_after = poll([&] { return w.is_maximized().value_or(true); }, [](bool m) { return !m; });
-    restored = poll([&] { return w.inner_size().value_or(Size{}); }, [](Size s) { return s == Size{800, 500}; });
+    restored = poll([&] { return w.inner_size().value_or(Size{}); },
+                    [](Size s) {
+                      return s == Size{800, 500};
+                    });
     app.exit(0);
   });
   ASSERT_EQ(code, 0) << run.build_error;
@@ -99,8 +103,12 @@ TEST(GtkWindow, ShownWindowsTakeTheFocusUnlessMadeNotToCentringAndFullScreen) {
       return std::pair{area, whole};
     });
     ASSERT_TRUE(work);
-    display = {static_cast<std::uint32_t>(work->second.width), static_cast<std::uint32_t>(work->second.height)};
-    ASSERT_EQ(poll([&] { return w.outer_position().value_or(Position{}); }, [](Position p) { return p == Position{0, 0}; }),
+    display = {static_cast<std::uint32_t>(work->second.width),
+               static_cast<std::uint32_t>(work->second.height)};
+    ASSERT_EQ(poll([&] { return w.outer_position().value_or(Position{}); },
+                   [](Position p) {
+                     return p == Position{0, 0};
+                   }),
               (Position{0, 0}));
     ASSERT_TRUE(w.center());
     Size outer = w.outer_size().value_or(Size{});
@@ -122,7 +130,8 @@ TEST(GtkWindow, ShownWindowsTakeTheFocusUnlessMadeNotToCentringAndFullScreen) {
     ASSERT_TRUE(b.show());
     poll([&] { return b.is_visible().value_or(false); }, [](bool v) { return v; });
     // Give a wrong focus time to arrive.
-    poll([&] { return b.is_focused().value_or(false); }, [](bool f) { return f; }, std::chrono::milliseconds(1500));
+    poll([&] { return b.is_focused().value_or(false); }, [](bool f) { return f; },
+         std::chrono::milliseconds(1500));
     other_focused_on_show = b.is_focused().value_or(true);
     first_kept_focus = w.is_focused().value_or(false);
     app.exit(0);
@@ -154,15 +163,18 @@ TEST(GtkWindow, TheLocalSchemeServesTheEmbeddedPagesAndAnswers404ForOtherKeys) {
   ASSERT_EQ(code, 0) << run.build_error;
   // The page's length in the script's UTF-16 units: each of its five Cyrillic letters is two bytes.
   std::string page_length = std::to_string(std::string(kFetchPage).size() - 5);
-  EXPECT_EQ(title, "/data.json 200 application/json; charset=utf-8 7 | /missing.html 404 text/plain 0 | "
-                   "/index.html 200 text/html; charset=utf-8 " + page_length + " | UTF-8 Велто");
+  EXPECT_EQ(title,
+            "/data.json 200 application/json; charset=utf-8 7 | /missing.html 404 text/plain 0 | "
+            "/index.html 200 text/html; charset=utf-8 " +
+                page_length + " | UTF-8 Велто");
 }
 
 // Navigations to addresses of the scheme: only the local host, without port or user, serves, and only
 // the keys of the table; dot segments are resolved by the address parser before the request, so they
 // never leave the table.
 TEST(GtkWindow, TheLocalSchemeServesNoOtherHostAndNothingOutsideTheTable) {
-  GtkRun run({{"/index.html", "<!doctype html><title>index</title>"}, {"/a/b.html", "<!doctype html><title>a-b</title>"}});
+  GtkRun run({{"/index.html", "<!doctype html><title>index</title>"},
+              {"/a/b.html", "<!doctype html><title>a-b</title>"}});
   struct Case {
     const char* address;
     const char* title;  // empty: refused
@@ -188,14 +200,21 @@ TEST(GtkWindow, TheLocalSchemeServesNoOtherHostAndNothingOutsideTheTable) {
     for (const auto& c : cases) {
       // A page of its own before each case, so that a refused load cannot show the title before it.
       ASSERT_TRUE(w.navigate("about:blank"));
-      poll([&] { return test::on_web_view(w, [](WebKitWebView* v) { return !webkit_web_view_is_loading(v); }).value_or(false); },
-           [](bool done) { return done; });
+      poll(
+          [&] {
+            return test::on_web_view(w, [](WebKitWebView* v) { return !webkit_web_view_is_loading(v); })
+                .value_or(false);
+          },
+          [](bool done) { return done; });
       ASSERT_TRUE(w.navigate(c.address));
       auto settled = [&] {
-        return test::on_web_view(w, [](WebKitWebView* v) {
-                 const gchar* uri = webkit_web_view_get_uri(v);
-                 return !webkit_web_view_is_loading(v) && uri && std::string_view(uri) != "about:blank";
-               }).value_or(false);
+        return test::on_web_view(w,
+                                 [](WebKitWebView* v) {
+                                   const gchar* uri = webkit_web_view_get_uri(v);
+                                   return !webkit_web_view_is_loading(v) && uri &&
+                                          std::string_view(uri) != "about:blank";
+                                 })
+            .value_or(false);
       };
       poll(settled, [](bool done) { return done; });
       titles.push_back(test::page_title(w));
@@ -239,9 +258,11 @@ TEST(GtkWindow, NavigateEvalAndClearBrowsingData) {
     WindowHandle w = *app.get_window("main");
     test::wait_for_title(w);
     ASSERT_TRUE(w.navigate("zv-app://localhost/second.html"));
-    after_navigate = poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "second"; });
+    after_navigate =
+        poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "second"; });
     ASSERT_TRUE(w.eval("document.title = 'changed by eval'"));
-    after_eval = poll([&] { return test::page_title(w); }, [](const std::string& t) { return t == "changed by eval"; });
+    after_eval = poll([&] { return test::page_title(w); },
+                      [](const std::string& t) { return t == "changed by eval"; });
     cleared = w.clear_browsing_data();
     ASSERT_TRUE(app.call_on_main([&] { cleared_on_main = w.clear_browsing_data(); }));
     app.exit(0);

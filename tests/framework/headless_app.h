@@ -10,8 +10,8 @@
 
 #include "framework/app.h"
 #include "framework/headless/headless_backend.h"
-#include "tests/support/driven_run.h"
 #include "tests/framework/test_tables.h"
+#include "tests/support/driven_run.h"
 
 namespace zv::fw::test {
 
@@ -37,9 +37,12 @@ struct HeadlessRun {
     auto built = builder.build(std::move(context), std::move(owned));
     if (!built) return -1;
     app.emplace(std::move(*built));
-    return run_driven(*app, [&](AppHandle handle) {
-      if (drive) drive(handle, *backend);
-    }, limit);
+    return run_driven(
+        *app,
+        [&](AppHandle handle) {
+          if (drive) drive(handle, *backend);
+        },
+        limit);
   }
 };
 

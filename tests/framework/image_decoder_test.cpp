@@ -90,8 +90,10 @@ TEST(ImageDecoder, RefusesOtherFormatsAndImagesTooLargeToHold) {
     ASSERT_FALSE(decoded) << name;
     EXPECT_TRUE(decoded.error().message.starts_with("cannot decode the image: ")) << name;
   }
-  EXPECT_EQ(decode_png_or_ico(png_claiming(100000, 100000)).error().message, "cannot decode the image: the image is too large");
-  EXPECT_EQ(decode_png_or_ico(cases[0].second).error().message, "cannot decode the image: not a PNG or ICO image");
+  EXPECT_EQ(decode_png_or_ico(png_claiming(100000, 100000)).error().message,
+            "cannot decode the image: the image is too large");
+  EXPECT_EQ(decode_png_or_ico(cases[0].second).error().message,
+            "cannot decode the image: not a PNG or ICO image");
 }
 
 TEST(ImageDecoder, DecodesPngAndIcoToStraightRgba) {

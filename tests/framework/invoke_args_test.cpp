@@ -31,14 +31,18 @@ TEST(InvokeArgs, RequiredArgumentsAndTheirAnswers) {
   };
   std::vector<Case> cases{
       {json{{"text", "hello"}}, "hello"},
-      {json::object(), std::unexpected(std::string("invalid args `text` for command `tts_speak`: command tts_speak "
-                                                   "missing required key text"))},
-      {json{{"text", nullptr}}, std::unexpected(std::string("invalid args `text` for command `tts_speak`: invalid "
-                                                            "type: null, expected a string"))},
-      {json{{"text", 5}}, std::unexpected(std::string("invalid args `text` for command `tts_speak`: invalid type: "
-                                                      "integer `5`, expected a string"))},
-      {json::array({"hello"}), std::unexpected(std::string("invalid args `text` for command `tts_speak`: command "
-                                                           "tts_speak missing required key text"))},
+      {json::object(),
+       std::unexpected(std::string("invalid args `text` for command `tts_speak`: command tts_speak "
+                                   "missing required key text"))},
+      {json{{"text", nullptr}},
+       std::unexpected(std::string("invalid args `text` for command `tts_speak`: invalid "
+                                   "type: null, expected a string"))},
+      {json{{"text", 5}},
+       std::unexpected(std::string("invalid args `text` for command `tts_speak`: invalid type: "
+                                   "integer `5`, expected a string"))},
+      {json::array({"hello"}),
+       std::unexpected(std::string("invalid args `text` for command `tts_speak`: command "
+                                   "tts_speak missing required key text"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload.dump());
@@ -69,13 +73,17 @@ TEST(InvokeArgs, OptionalArgumentsAbsentOrNullAreNotGiven) {
 
 TEST(InvokeArgs, NonNegativeIntegers) {
   using nlohmann::json;
-  auto take = [](json v) { return optional<std::uint64_t>(call_of("zelvi_update_begin", json{{"total", v}}), "total"); };
+  auto take = [](json v) {
+    return optional<std::uint64_t>(call_of("zelvi_update_begin", json{{"total", v}}), "total");
+  };
   EXPECT_EQ(take(0), Opt<std::uint64_t>(0u));
   EXPECT_EQ(take(200), Opt<std::uint64_t>(200u));
-  EXPECT_EQ(take(-1).error(), "invalid args `total` for command `zelvi_update_begin`: invalid value: integer `-1`, "
-                              "expected a non-negative integer");
-  EXPECT_EQ(take(1.5).error(), "invalid args `total` for command `zelvi_update_begin`: invalid type: floating point "
-                               "`1.5`, expected a non-negative integer");
+  EXPECT_EQ(take(-1).error(),
+            "invalid args `total` for command `zelvi_update_begin`: invalid value: integer `-1`, "
+            "expected a non-negative integer");
+  EXPECT_EQ(take(1.5).error(),
+            "invalid args `total` for command `zelvi_update_begin`: invalid type: floating point "
+            "`1.5`, expected a non-negative integer");
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(PathOps, BaseDirectoriesFollowTheEnvironment) {
   setenv("XDG_RUNTIME_DIR", "relative/is/ignored/for/nothing", 1);
   using paths::BaseDirectory;
   EXPECT_EQ(paths::base_directory(BaseDirectory::AppData, "io.example.app"), "/xdg/data/io.example.app");
-  EXPECT_EQ(paths::base_directory(BaseDirectory::AppCache, "io.example.app"), "/home/tester/.cache/io.example.app");
+  EXPECT_EQ(paths::base_directory(BaseDirectory::AppCache, "io.example.app"),
+            "/home/tester/.cache/io.example.app");
   EXPECT_EQ(paths::base_directory(BaseDirectory::Download, "x"), "/home/tester/Downloads");
   EXPECT_EQ(paths::base_directory(BaseDirectory::Home, "x"), "/home/tester");
   EXPECT_EQ(paths::base_directory(BaseDirectory::Runtime, "x"), std::nullopt);
@@ -67,17 +68,30 @@ TEST(PathOps, BaseDirectoriesFollowTheEnvironment) {
 
 test::HeadlessRun module_run() {
   test::HeadlessRun run;
-  run.context.access_table = test::table_admitting(
-      {"plugin:window|get_all_windows", "plugin:window|is_maximized", "plugin:window|outer_size",
-       "plugin:window|available_monitors", "plugin:window|monitor_from_point", "plugin:webview|get_all_webviews",
-       "plugin:webview|webview_size", "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen",
-       "plugin:image|new", "plugin:image|rgba", "plugin:image|size", "plugin:image|from_bytes", "plugin:image|from_path",
-       "plugin:resources|close", "plugin:app|name", "plugin:app|supports_multiple_windows", "plugin:menu|new",
-       "plugin:path|resolve_directory"},
-      {}, {"main", "second"});
+  run.context.access_table = test::table_admitting({"plugin:window|get_all_windows",
+                                                    "plugin:window|is_maximized",
+                                                    "plugin:window|outer_size",
+                                                    "plugin:window|available_monitors",
+                                                    "plugin:window|monitor_from_point",
+                                                    "plugin:webview|get_all_webviews",
+                                                    "plugin:webview|webview_size",
+                                                    "plugin:event|emit",
+                                                    "plugin:event|emit_to",
+                                                    "plugin:event|listen",
+                                                    "plugin:image|new",
+                                                    "plugin:image|rgba",
+                                                    "plugin:image|size",
+                                                    "plugin:image|from_bytes",
+                                                    "plugin:image|from_path",
+                                                    "plugin:resources|close",
+                                                    "plugin:app|name",
+                                                    "plugin:app|supports_multiple_windows",
+                                                    "plugin:menu|new",
+                                                    "plugin:path|resolve_directory"},
+                                                   {}, {"main", "second"});
   run.context.config.product_name = "Zelvi-velto";
-  run.builder.setup(
-      test::opening({{.label = "main", .inner_size = {1280, 800}}, {.label = "second", .inner_size = {1280, 800}}}));
+  run.builder.setup(test::opening(
+      {{.label = "main", .inner_size = {1280, 800}}, {.label = "second", .inner_size = {1280, 800}}}));
   return run;
 }
 
@@ -85,7 +99,9 @@ TEST(Modules, WindowWebviewAndAppModulesAnswerReads) {
   auto run = module_run();
   std::vector<InvokeResult> answers;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
-    auto call = [&](const char* name, json args = json::object()) { answers.push_back(wait(b.invoke("main", name, args))); };
+    auto call = [&](const char* name, json args = json::object()) {
+      answers.push_back(wait(b.invoke("main", name, args)));
+    };
     call("plugin:window|get_all_windows");
     call("plugin:window|is_maximized", {{"label", "second"}});
     call("plugin:window|outer_size");
@@ -102,7 +118,8 @@ TEST(Modules, WindowWebviewAndAppModulesAnswerReads) {
   json monitor{{"name", "headless"},
                {"size", {{"width", 1920}, {"height", 1080}}},
                {"position", {{"x", 0}, {"y", 0}}},
-               {"workArea", {{"position", {{"x", 0}, {"y", 0}}}, {"size", {{"width", 1920}, {"height", 1080}}}}},
+               {"workArea",
+                {{"position", {{"x", 0}, {"y", 0}}}, {"size", {{"width", 1920}, {"height", 1080}}}}},
                {"scaleFactor", 1.0}};
   std::vector<InvokeResult> expected{
       json{"main", "second"},
@@ -110,9 +127,11 @@ TEST(Modules, WindowWebviewAndAppModulesAnswerReads) {
       json{{"width", 1280}, {"height", 800}},
       json::array({monitor}),
       json(nullptr),
-      std::unexpected(std::string("invalid args `label` for command `plugin:window|is_maximized`: invalid type: "
-                                  "integer `5`, expected a string")),
-      json::array({{{"label", "main"}, {"windowLabel", "main"}}, {{"label", "second"}, {"windowLabel", "second"}}}),
+      std::unexpected(
+          std::string("invalid args `label` for command `plugin:window|is_maximized`: invalid type: "
+                      "integer `5`, expected a string")),
+      json::array(
+          {{{"label", "main"}, {"windowLabel", "main"}}, {{"label", "second"}, {"windowLabel", "second"}}}),
       json{{"width", 1280}, {"height", 800}},
       json("Zelvi-velto"),
       json(true),
@@ -129,7 +148,8 @@ TEST(Modules, EventsReachAllWindowsOrOne) {
   InvokeResult listened;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     listened = wait(b.invoke("main", "plugin:event|listen", json{{"event", "ping"}}));
-    EXPECT_EQ(wait(b.invoke("main", "plugin:event|emit", json{{"event", "to-all"}, {"payload", 1}})), InvokeResult(json(nullptr)));
+    EXPECT_EQ(wait(b.invoke("main", "plugin:event|emit", json{{"event", "to-all"}, {"payload", 1}})),
+              InvokeResult(json(nullptr)));
     EXPECT_EQ(wait(b.invoke("main", "plugin:event|emit_to", json{{"target", "second"}, {"event", "to-one"}})),
               InvokeResult(json(nullptr)));
     ASSERT_TRUE(app.call_on_main([] {}));
@@ -160,7 +180,8 @@ TEST(Modules, ImagesAreResourcesUntilClosed) {
     answers.push_back(call("plugin:image|new", {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}}));
     answers.push_back(call("plugin:image|from_bytes", {{"bytes", {137, 80, 78, 71}}}));
     // Width times height times 4 is 2^64 here: no pixels must not pass for that many.
-    answers.push_back(call("plugin:image|new", {{"rgba", json::array()}, {"width", 1u << 31}, {"height", 1u << 31}}));
+    answers.push_back(
+        call("plugin:image|new", {{"rgba", json::array()}, {"width", 1u << 31}, {"height", 1u << 31}}));
     answers.push_back(call("plugin:image|new", {{"rgba", {1, 2, 3, 4, 5}}, {"width", 1}, {"height", 1}}));
     // A device has no end and a directory no bytes: neither is read.
     answers.push_back(call("plugin:image|from_path", {{"path", "/dev/zero"}}));

@@ -32,7 +32,9 @@ TEST(Runtime, TasksRunDetachedOnWorkerThreads) {
   EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
   // A dropped handle does not stop its task.
   std::promise<void> done;
-  { rt.spawn([&] { done.set_value(); }); }
+  {
+    rt.spawn([&] { done.set_value(); });
+  }
   EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
 }
 
@@ -141,7 +143,8 @@ TEST(Runtime, JobsThatNeverRunOrThatThrowYieldErrors) {
   EXPECT_EQ(queued->wait(), JobResult<int>(std::unexpected(JobError::Dropped)));
 
   Runtime rt(1, 2);
-  EXPECT_EQ(rt.spawn_blocking([]() -> int { throw 3; }).wait(), JobResult<int>(std::unexpected(JobError::Failed)));
+  EXPECT_EQ(rt.spawn_blocking([]() -> int { throw 3; }).wait(),
+            JobResult<int>(std::unexpected(JobError::Failed)));
 }
 
 TEST(Runtime, AJobSubmittedToAStoppedPoolIsDroppedAtOnce) {

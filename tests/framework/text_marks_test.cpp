@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/bridge/global_api_script.h"
-#include "framework/bridge/page_event_script.h"
 #include "framework/bridge/page_channel.h"
+#include "framework/bridge/page_event_script.h"
 
 namespace zv::fw {
 namespace {
@@ -14,9 +14,9 @@ TEST(TextMarks, FillsEveryGivenMarkOnceAndLeavesTheRestAlone) {
       {"", ""},
       {"var d = @D@;", "var d = \"x.example\";"},
       {"@D@@D@", "\"x.example\"\"x.example\""},
-      {"@E@ @D@", "@E@ \"x.example\""},                     // a name not given stays
-      {"a@b.c @media @ @@ @D", "a@b.c @media @ @@ @D"},    // at signs that are no marks
-      {"@A@", "[@D@]"},                                     // a value is not searched for marks
+      {"@E@ @D@", "@E@ \"x.example\""},                  // a name not given stays
+      {"a@b.c @media @ @@ @D", "a@b.c @media @ @@ @D"},  // at signs that are no marks
+      {"@A@", "[@D@]"},                                  // a value is not searched for marks
       {"@@D@@", "@\"x.example\"@"},
       {"width: 50% @D_2@", "width: 50% 2"},
   };
@@ -32,7 +32,8 @@ TEST(TextMarks, TheFrameworkScriptsAreEmbeddedWhole) {
   const std::string internals = channel::internals_script("k\"1");
   EXPECT_NE(internals.find("var NAME = \"__ZV_FW_INTERNALS__\";"), std::string::npos);
   EXPECT_NE(internals.find(R"(var KEY = "k\"1";)"), std::string::npos);
-  EXPECT_NE(internals.find(R"(var handler = messageHandlers && messageHandlers["zvfw"];)"), std::string::npos);
+  EXPECT_NE(internals.find(R"(var handler = messageHandlers && messageHandlers["zvfw"];)"),
+            std::string::npos);
   for (const std::string& script : {std::string(global_api_script()), internals}) {
     EXPECT_EQ(script.find("@NAME@"), std::string::npos);
     EXPECT_EQ(script.find("@KEY@"), std::string::npos);

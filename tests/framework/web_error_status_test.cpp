@@ -37,7 +37,8 @@ TEST(WebErrorStatus, LoadErrorsMapToTheirStatus) {
       // Cancelled, or replaced by a policy decision (a download, an ignored navigation): nothing to show.
       {G_IO_ERROR, G_IO_ERROR_CANCELLED, S::OperationCanceled},
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, S::OperationCanceled},
-      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, S::OperationCanceled},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
+       S::OperationCanceled},
       {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, S::OperationCanceled},
       {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, S::OperationCanceled},
       {WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD, S::OperationCanceled},

@@ -80,12 +80,12 @@ TEST(WindowCreation, BadAndTakenLabelsAreRefused) {
     app.exit(0);
   });
   EXPECT_EQ(outcomes, (std::vector<std::pair<std::string, bool>>{{"main", true},
-                                                                  {"main", false},
-                                                                  {"", false},
-                                                                  {"My Game", false},
-                                                                  {"zelvi-battle-1", true},
-                                                                  {"a/b:c_d", true},
-                                                                  {"ünï", false}}));
+                                                                 {"main", false},
+                                                                 {"", false},
+                                                                 {"My Game", false},
+                                                                 {"zelvi-battle-1", true},
+                                                                 {"a/b:c_d", true},
+                                                                 {"ünï", false}}));
 }
 
 TEST(WindowRequests, HandlesActOnTheWindowFromAnyThread) {
@@ -134,7 +134,8 @@ struct Seen {
   friend bool operator==(const Seen&, const Seen&) = default;
   friend std::ostream& operator<<(std::ostream& out, const Seen& s) {
     return out << "inner " << s.inner.width << "x" << s.inner.height << " outer " << s.outer.width << "x"
-               << s.outer.height << " at " << s.position.x << "," << s.position.y << (s.focused ? " focused" : "");
+               << s.outer.height << " at " << s.position.x << "," << s.position.y
+               << (s.focused ? " focused" : "");
   }
 };
 
@@ -150,8 +151,9 @@ TEST(WindowRequests, SizesPositionsAndFocusFollowTheStateAsAToolkitWindowReports
     o.visible = false;
     WindowHandle w = *app.create_window(std::move(o));
     auto note = [&](std::string step) {
-      seen.emplace_back(step, Seen{w.inner_size().value_or(Size{}), w.outer_size().value_or(Size{}),
-                                   w.outer_position().value_or(Position{-1, -1}), w.is_focused().value_or(false)});
+      seen.emplace_back(step,
+                        Seen{w.inner_size().value_or(Size{}), w.outer_size().value_or(Size{}),
+                             w.outer_position().value_or(Position{-1, -1}), w.is_focused().value_or(false)});
     };
     ASSERT_TRUE(w.show());
     note("shown");
@@ -177,12 +179,13 @@ TEST(WindowRequests, SizesPositionsAndFocusFollowTheStateAsAToolkitWindowReports
   });
   Seen windowed{{700, 500}, {700, 500}, {610, 290}, true};
   Seen whole{{1920, 1080}, {1920, 1080}, {0, 0}, true};
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, Seen>>{{"shown", {{700, 500}, {700, 500}, {0, 0}, true}},
-                                                               {"centred", windowed},
-                                                               {"maximized", whole},
-                                                               {"restored", windowed},
-                                                               {"full screen", whole},
-                                                               {"windowed", windowed}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<std::string, Seen>>{{"shown", {{700, 500}, {700, 500}, {0, 0}, true}},
+                                                       {"centred", windowed},
+                                                       {"maximized", whole},
+                                                       {"restored", windowed},
+                                                       {"full screen", whole},
+                                                       {"windowed", windowed}}));
   EXPECT_FALSE(other_focused_on_show);
   EXPECT_TRUE(first_kept_focus);
 }
@@ -270,7 +273,8 @@ TEST(WindowEvents, ListenersHearFocusChangesOnTheMainThreadAndTheEnd) {
   EXPECT_TRUE(all_on_main);
   EXPECT_TRUE(routine_ran_on_main);
   using K = WindowEvent::Kind;
-  EXPECT_EQ(heard, (std::vector<std::pair<K, bool>>{{K::Focus, true}, {K::Focus, false}, {K::Destroyed, false}}));
+  EXPECT_EQ(heard,
+            (std::vector<std::pair<K, bool>>{{K::Focus, true}, {K::Focus, false}, {K::Destroyed, false}}));
 }
 
 TEST(Events, EmitReachesEveryOpenWindowsPage) {

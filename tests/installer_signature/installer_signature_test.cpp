@@ -29,7 +29,8 @@ class InstallerSignature : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new fs::path(fs::temp_directory_path() / ("zv-signature-fixtures-" + std::to_string(::getpid())));
     fs::remove_all(*dir_);
-    const auto made = run_bounded_tool("sh", {ZV_MAKE_FIXTURES, dir_->string()}, {.time = std::chrono::seconds(120)});
+    const auto made =
+        run_bounded_tool("sh", {ZV_MAKE_FIXTURES, dir_->string()}, {.time = std::chrono::seconds(120)});
     ASSERT_TRUE(made) << made.error();
     ASSERT_EQ(made->exit_status, 0) << made->standard_output << made->standard_error;
     key_ = new std::string(read_all(*dir_ / "publisher.gpg"));
@@ -113,7 +114,8 @@ TEST_F(InstallerSignature, WithoutABuiltInSignerNothingIsVerified) {
   // Another fingerprint refuses the publisher's file as signed by another.
   const std::string other_pin(64, 'a');
   const TrustedSigner wrong_pin{*key_, other_pin};
-  EXPECT_EQ(text(verify_installer_signature_with(fixture("exe-signed.exe"), wrong_pin)), kSignatureWrongSigner);
+  EXPECT_EQ(text(verify_installer_signature_with(fixture("exe-signed.exe"), wrong_pin)),
+            kSignatureWrongSigner);
   // The fingerprint may be written with colons and capitals, as tools print it.
   std::string with_colons;
   for (std::size_t i = 0; i < fingerprint_->size(); i += 2) {
@@ -121,7 +123,8 @@ TEST_F(InstallerSignature, WithoutABuiltInSignerNothingIsVerified) {
     with_colons += static_cast<char>(std::toupper((*fingerprint_)[i]));
     with_colons += static_cast<char>(std::toupper((*fingerprint_)[i + 1]));
   }
-  EXPECT_EQ(text(verify_installer_signature_with(fixture("msi-signed.msi"), {*key_, with_colons})), "verified");
+  EXPECT_EQ(text(verify_installer_signature_with(fixture("msi-signed.msi"), {*key_, with_colons})),
+            "verified");
 }
 
 TEST_F(InstallerSignature, ALinkOrAMissingFileIsNeverChecked) {
@@ -130,10 +133,12 @@ TEST_F(InstallerSignature, ALinkOrAMissingFileIsNeverChecked) {
   EXPECT_TRUE(text(verify_installer_signature_with(link, publisher())).starts_with(kSignatureUncheckable));
   const fs::path deb_link = fixture("link.deb");
   fs::create_symlink(fixture("deb-signed.deb"), deb_link);
-  EXPECT_TRUE(text(verify_installer_signature_with(deb_link, publisher())).starts_with(kSignatureUncheckable));
+  EXPECT_TRUE(
+      text(verify_installer_signature_with(deb_link, publisher())).starts_with(kSignatureUncheckable));
   const fs::path exe_link = fixture("link.exe");
   fs::create_symlink(fixture("exe-signed.exe"), exe_link);
-  EXPECT_TRUE(text(verify_installer_signature_with(exe_link, publisher())).starts_with(kSignatureUncheckable));
+  EXPECT_TRUE(
+      text(verify_installer_signature_with(exe_link, publisher())).starts_with(kSignatureUncheckable));
   EXPECT_EQ(text(verify_installer_signature_with(fixture("gone.msi"), publisher())),
             std::string(kSignatureUncheckable) + "No such file or directory");
 }
@@ -153,17 +158,22 @@ TEST_F(InstallerSignature, ADebianPackageMustHoldExactlyTheSignedMembersInOrder)
       {"in-order.deb", {"debian-binary", "control.tar", "data.tar", "_gpgorigin"}, "verified"},
       {"origin-first.deb", {"debian-binary", "_gpgorigin", "control.tar", "data.tar"}, "verified"},
       {"swapped.deb", {"debian-binary", "data.tar", "control.tar", "_gpgorigin"}, std::string(kSignatureBad)},
-      {"extra.deb", {"debian-binary", "control.tar", "data.tar", "extra", "_gpgorigin"}, std::string(kSignatureBad)},
+      {"extra.deb",
+       {"debian-binary", "control.tar", "data.tar", "extra", "_gpgorigin"},
+       std::string(kSignatureBad)},
       {"ignored.deb", {"debian-binary", "control.tar", "data.tar", "_ignored", "_gpgorigin"}, "verified"},
-      {"no-data.deb", {"debian-binary", "control.tar", "_gpgorigin"},
+      {"no-data.deb",
+       {"debian-binary", "control.tar", "_gpgorigin"},
        std::string(kSignatureUncheckable) + "not a complete Debian package"},
   };
   fs::copy_file(fixture("_gpgorigin"), members / "_gpgorigin", fs::copy_options::overwrite_existing);
   // The last signature the fixtures made was the other key's; sign again with the publisher's.
   const auto resigned = run_bounded_tool(
-      "sh", {"-c", "cd \"$1\" && GNUPGHOME=\"$2\" gpg --batch -q --yes --local-user publisher@zelvi.example "
-                   "--detach-sign -o members/_gpgorigin deb-signed-data && GNUPGHOME=\"$2\" gpgconf --kill gpg-agent",
-             "sh", dir_->string(), (fixture("gnupg")).string()});
+      "sh",
+      {"-c",
+       "cd \"$1\" && GNUPGHOME=\"$2\" gpg --batch -q --yes --local-user publisher@zelvi.example "
+       "--detach-sign -o members/_gpgorigin deb-signed-data && GNUPGHOME=\"$2\" gpgconf --kill gpg-agent",
+       "sh", dir_->string(), (fixture("gnupg")).string()});
   ASSERT_TRUE(resigned && resigned->exit_status == 0);
   std::ofstream(members / "extra") << "not covered";
   std::ofstream(members / "_ignored") << "ignored by the package tools";

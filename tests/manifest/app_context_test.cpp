@@ -100,13 +100,17 @@ TEST(AppContext, StartsWithNoWindowAndGivesWindowsTheDefaultIcon) {
 
   std::optional<std::size_t> windows_at_start;
   std::optional<fw::headless::WindowRecord> opened;
-  const int code = fw::test::run_driven(*app, [&](fw::AppHandle handle) {
-    (void)handle.call_on_main([&] { windows_at_start = handle.windows().size(); });
-    fw::WindowOptions options;
-    options.label = "private-1";
-    if (auto window = handle.create_window(std::move(options)); window) opened = headless->window("private-1");
-    handle.exit(0);
-  }, std::chrono::seconds(20));
+  const int code = fw::test::run_driven(
+      *app,
+      [&](fw::AppHandle handle) {
+        (void)handle.call_on_main([&] { windows_at_start = handle.windows().size(); });
+        fw::WindowOptions options;
+        options.label = "private-1";
+        if (auto window = handle.create_window(std::move(options)); window)
+          opened = headless->window("private-1");
+        handle.exit(0);
+      },
+      std::chrono::seconds(20));
   EXPECT_EQ(code, 0);
 
   EXPECT_EQ(windows_at_start, 0u);

@@ -44,7 +44,8 @@ TEST(ShellConfig, FrontendDirIsTheStubBesideTheManifest) {
 TEST(ShellConfig, BundleIconsAreAbsolutePathsOfTheProjectInOrder) {
   ShellConfig config = shell_config();
   const char* relative[] = {"desktop-icons/32x32.png", "desktop-icons/128x128.png",
-                            "desktop-icons/128x128@2x.png", "desktop-icons/icon.png", "desktop-icons/icon.ico"};
+                            "desktop-icons/128x128@2x.png", "desktop-icons/icon.png",
+                            "desktop-icons/icon.ico"};
   ASSERT_EQ(config.bundle_icons.size(), std::size(relative));
   for (std::size_t i = 0; i < std::size(relative); ++i) {
     const auto& icon = config.bundle_icons[i];

@@ -23,7 +23,8 @@ TEST(StartPage, FileIsTheBlankTenLinePage) {
   for (const char* absent : {"<title", "<script", "<style", "<head"}) {
     EXPECT_EQ(page.find(absent), std::string::npos) << absent;
   }
-  EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7f); }));
+  EXPECT_TRUE(
+      std::all_of(page.begin(), page.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7f); }));
 }
 
 TEST(StartPage, TableServesExactlyThePageUnderItsKey) {
@@ -34,8 +35,8 @@ TEST(StartPage, TableServesExactlyThePageUnderItsKey) {
   EXPECT_EQ(page->size(), 472u);
   EXPECT_LT(compressed_start_page().size(), 472u);
 
-  for (const char* other : {"/", "", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "//index.html",
-                            "/index.html?x", "/index.html#top"}) {
+  for (const char* other : {"/", "", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML",
+                            "//index.html", "/index.html?x", "/index.html#top"}) {
     EXPECT_FALSE(table.get(other).has_value()) << '"' << other << '"';
   }
   EXPECT_EQ(table.keys(), std::vector<std::string>{"/index.html"});

@@ -63,7 +63,8 @@ class BridgeInTheEngine : public ::testing::Test {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const std::string& source :
-         {std::string(kStandIn), main_window_script("https://panel.example.org/app/velto?standalone=1", "fa")}) {
+         {std::string(kStandIn),
+          main_window_script("https://panel.example.org/app/velto?standalone=1", "fa")}) {
       WebKitUserScript* script =
           webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -86,22 +87,26 @@ class BridgeInTheEngine : public ::testing::Test {
   // function in it, with the helpers; the value is what it returns, as JSON.
   json run(const std::string& body, const std::string& address = "https://panel.example.org/app/velto") {
     loaded_ = false;
-    const gulong handler = g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event,
-                                                                                  gpointer self) {
-      if (event == WEBKIT_LOAD_FINISHED) static_cast<BridgeInTheEngine*>(self)->loaded_ = true;
-    }), this);
+    const gulong handler =
+        g_signal_connect(view_, "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                           if (event == WEBKIT_LOAD_FINISHED)
+                             static_cast<BridgeInTheEngine*>(self)->loaded_ = true;
+                         }),
+                         this);
     webkit_web_view_load_html(view_, "<!doctype html><title>t</title><body></body>", address.c_str());
     spin([&] { return loaded_; });
     g_signal_handler_disconnect(view_, handler);
 
     result_.reset();
-    const std::string function = std::string(kHelpers) + "return JSON.stringify(await (async function () {\n" +
-                                 body + "\n})());";
+    const std::string function =
+        std::string(kHelpers) + "return JSON.stringify(await (async function () {\n" + body + "\n})());";
     webkit_web_view_call_async_javascript_function(
         view_, function.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* view, GAsyncResult* result, gpointer self) {
           GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
           auto* test = static_cast<BridgeInTheEngine*>(self);
           if (!value) {
             test->result_ = json{{"error", error ? error->message : "no value"}};
@@ -137,8 +142,12 @@ TEST_F(BridgeInTheEngine, InstallsItselfOnceAndSetsItsGlobals) {
              guard: window.__ZV_SCOPE_GUARD__, scopeTarget: typeof window.__zvScopeTarget,
              panel: window.__ZV_PANEL_URL, boot: window.__ZV_BOOT_LANG };
   )js");
-  EXPECT_EQ(r, (json{{"installed", true}, {"desktop", true}, {"guard", true}, {"scopeTarget", "function"},
-                     {"panel", "https://panel.example.org/app/velto?standalone=1"}, {"boot", "fa"}}));
+  EXPECT_EQ(r, (json{{"installed", true},
+                     {"desktop", true},
+                     {"guard", true},
+                     {"scopeTarget", "function"},
+                     {"panel", "https://panel.example.org/app/velto?standalone=1"},
+                     {"boot", "fa"}}));
 }
 
 // Which messages reach tts_speak, and with what: the origin rule, the message filter, the text cut to
@@ -181,28 +190,36 @@ TEST_F(BridgeInTheEngine, SpeaksOnlyForTrustedOriginsWithTheTextLanguageAndRateR
       {"https://panel.example.org", {{"type", "zelvi.tts.speakx"}, {"text", "hi"}}, nullptr},
       {"https://panel.example.org", {{"type", "ZELVI.TTS.SPEAK"}, {"text", "hi"}}, nullptr},
       // The text: cut, then trimmed; blank or no string is no speech.
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", a500}},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", a500}},
        {{"text", std::string(400, 'a')}, {"lang", "fa-IR"}, {"rate", 1}}},
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", padded}},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", padded}},
        {{"text", std::string(390, 'x')}, {"lang", "fa-IR"}, {"rate", 1}}},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", " \n\t\u00a0 "}}, nullptr},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", 5}}, nullptr},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}}, nullptr},
       // The language: a string as it is, else the default.
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"lang", "en-US"}},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"lang", "en-US"}},
        {{"text", "hi"}, {"lang", "en-US"}, {"rate", 1}}},
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"lang", ""}},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"lang", ""}},
        {{"text", "hi"}, {"lang", ""}, {"rate", 1}}},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"lang", 3}}, speak_hi},
       // The rate: a number above 0 and at most 2, else 1.
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 2}},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 2}},
        {{"text", "hi"}, {"lang", "fa-IR"}, {"rate", 2}}},
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 0.5}},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 0.5}},
        {{"text", "hi"}, {"lang", "fa-IR"}, {"rate", 0.5}}},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 0}}, speak_hi},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", -1}}, speak_hi},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 3}}, speak_hi},
-      {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 2.0001}}, speak_hi},
+      {"https://panel.example.org",
+       {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", 2.0001}},
+       speak_hi},
       {"https://panel.example.org", {{"type", "zelvi.tts.speak"}, {"text", "hi"}, {"rate", "1.5"}}, speak_hi},
   };
   json table = json::array();
@@ -227,7 +244,8 @@ TEST_F(BridgeInTheEngine, SpeaksOnlyForTrustedOriginsWithTheTextLanguageAndRateR
       probed = true;
       calls.erase(calls.begin());
     }
-    const json expected = cases[i].speak.is_null() ? json::array() : list_of({call("tts_speak", cases[i].speak)});
+    const json expected =
+        cases[i].speak.is_null() ? json::array() : list_of({call("tts_speak", cases[i].speak)});
     EXPECT_EQ(calls, expected) << cases[i].origin << " " << cases[i].data.dump().substr(0, 80);
   }
   EXPECT_TRUE(probed);
@@ -302,7 +320,8 @@ TEST_F(BridgeInTheEngine, AnswersPingsAndPassesStopsOnlyWhenSpeechIsAvailable) {
             post('https://app.zelvi.example', { type: 'zelvi.tts.stop' }); await settle();
             window.__release(true); await settle(); await settle();
             return { calls: __calls, pongs: __pongs };)js",
-       {{"calls", list_of({call("tts_available"), call("tts_speak", {{"text", "first"}, {"lang", "fa-IR"}, {"rate", 1}})})},
+       {{"calls", list_of({call("tts_available"),
+                           call("tts_speak", {{"text", "first"}, {"lang", "fa-IR"}, {"rate", 1}})})},
         {"pongs", json::array()}}},
       {"the bridge script run a second time in the document installs nothing more",
        R"js(window.__ZV_SCOPE_GUARD__ = true;
@@ -324,7 +343,8 @@ TEST_F(BridgeInTheEngine, AnswersAnOpaqueOriginAtAnyOrigin) {
   const json r = run(R"js(
     post('null', { type: 'zelvi.tts.ping' }); await settle();
     return { own: location.origin, pongs: __pongs };
-  )js", "about:blank");
+  )js",
+                     "about:blank");
   if (r.value("own", "") != "null") GTEST_SKIP() << "this WebKit gives about:blank the origin " << r.dump();
   EXPECT_EQ(r["pongs"], list_of({pong_to("*")}));
 }
@@ -402,7 +422,8 @@ TEST_F(BridgeInTheEngine, ScopeTargetSendsOnlyALauncherVisitBackToTheOwnPanel) {
   ASSERT_TRUE(r.is_array()) << r.dump();
   ASSERT_EQ(r.size(), std::size(cases));
   for (std::size_t i = 0; i < r.size(); ++i) {
-    EXPECT_EQ(r[i], cases[i].target) << cases[i].start << " | " << cases[i].here << " | " << cases[i].referrer;
+    EXPECT_EQ(r[i], cases[i].target) << cases[i].start << " | " << cases[i].here << " | "
+                                     << cases[i].referrer;
   }
 }
 

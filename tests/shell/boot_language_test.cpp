@@ -27,8 +27,8 @@ const BootLanguageSource kWithPublisher{"Zelvi-velto", "Acme", "io.zelvi.desktop
 constexpr const char* kPublisherKey = "HKCU\\Software\\Acme\\Zelvi-velto";
 
 TEST_F(RegProbe, MapsTheInstallerLanguageByPrimaryLanguage) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"1065", "fa"}, {"1033", "en"}, {"2057", "en"}, {"1025", "ar"}, {"1031", ""}, {"+1065", "fa"}};
+  const std::pair<const char*, const char*> cases[] = {{"1065", "fa"}, {"1033", "en"}, {"2057", "en"},
+                                                       {"1025", "ar"}, {"1031", ""},   {"+1065", "fa"}};
   for (const auto& [value, language] : cases) {
     store(kKey, "REG_SZ", value);
     EXPECT_EQ(probe_boot_language(kShell), language) << value;
@@ -65,15 +65,19 @@ TEST(BootLanguageOutput, TakesTheLastPieceAsAnUnsigned32BitDecimal) {
       {"", std::nullopt},
       {" \r\n\t ", std::nullopt},
       {"x 1065", "fa"},
-      {"x 1065\xc2\xa0", "fa"},            // U+00A0 is white space
-      {"x \xe3\x80\x80" "1033", "en"},      // so is U+3000
-      {"x 4294967295", ""},                 // 0xFFFFFFFF: primary language 0x3FF
-      {"x 4294967296", std::nullopt},       // beyond 32 bits
+      {"x 1065\xc2\xa0", "fa"},  // U+00A0 is white space
+      {"x \xe3\x80\x80"
+       "1033",
+       "en"},                          // so is U+3000
+      {"x 4294967295", ""},            // 0xFFFFFFFF: primary language 0x3FF
+      {"x 4294967296", std::nullopt},  // beyond 32 bits
       {"x -1065", std::nullopt},
       {"x ++1065", std::nullopt},
       {"x +", std::nullopt},
       {"x 0x429", std::nullopt},
-      {"x 10\xff" "65", std::nullopt},      // an invalid byte decodes to U+FFFD inside the piece
+      {"x 10\xff"
+       "65",
+       std::nullopt},  // an invalid byte decodes to U+FFFD inside the piece
       {"1065 trailing", std::nullopt},
   };
   for (const auto& [output, language] : cases)

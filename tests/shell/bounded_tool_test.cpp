@@ -33,8 +33,10 @@ TEST(BoundedTool, AToolPastItsTimeIsKilledAndReaped) {
 }
 
 TEST(BoundedTool, OutputIsCutAtTheBoundAndTheArgumentsArePassedAsTheyAre) {
-  const auto run = run_bounded_tool("sh", {"-c", "head -c 200000 /dev/zero; printf '%s|' \"$@\" >&2", "sh", "a b", "$HOME", ";"},
-                                    {.output_bytes = 1000});
+  const auto run =
+      run_bounded_tool("sh",
+                       {"-c", "head -c 200000 /dev/zero; printf '%s|' \"$@\" >&2", "sh", "a b", "$HOME", ";"},
+                       {.output_bytes = 1000});
   ASSERT_TRUE(run) << run.error();
   EXPECT_FALSE(run->timed_out);
   EXPECT_EQ(run->exit_status, 0);

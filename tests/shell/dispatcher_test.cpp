@@ -52,17 +52,20 @@ TEST(Gates, ShowTheMainWindowOnlyOnTheOwnPage) {
       {"main", panel, "zelvi_gate_open", nullptr, true},
       {"main", "https://play.zelvi.example/", "zelvi_gate_show",
        std::unexpected("gate: not the application's own page"), false},
-      {"zelvi-battle-1", panel, "zelvi_gate_show", std::unexpected("gate: not the application's own page"), false},
+      {"zelvi-battle-1", panel, "zelvi_gate_show", std::unexpected("gate: not the application's own page"),
+       false},
       {"main", panel, "zelvi_app_ready", nullptr, false},  // ready never shows the window
-      {"private-x", panel, "zelvi_app_ready", std::unexpected("ready: not the application's own page"), false},
+      {"private-x", panel, "zelvi_app_ready", std::unexpected("ready: not the application's own page"),
+       false},
   };
   for (const auto& c : cases) {
     fw::InvokeResult answer;
     std::optional<fw::headless::WindowRecord> after;
-    testing::run_with(window_at(c.label, c.address), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-      answer = call(backend, c.label, c.command);
-      after = backend.window(c.label);
-    });
+    testing::run_with(window_at(c.label, c.address),
+                      [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+                        answer = call(backend, c.label, c.command);
+                        after = backend.window(c.label);
+                      });
     EXPECT_EQ(text(answer), text(c.answer)) << c.label << " " << c.address << " " << c.command;
     ASSERT_TRUE(after);
     EXPECT_EQ(after->visible, c.visible_after) << c.label << " " << c.command;
@@ -71,7 +74,8 @@ TEST(Gates, ShowTheMainWindowOnlyOnTheOwnPage) {
 
 TEST(Gates, FollowTheCurrentAddressOfTheCallingWindow) {
   std::vector<fw::InvokeResult> answers;
-  testing::run_with(window_at("main", panel_address()), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+  testing::run_with(window_at("main", panel_address()), [&](fw::AppHandle,
+                                                            fw::headless::HeadlessBackend& backend) {
     answers.push_back(call(backend, "main", "zelvi_app_ready"));
     ASSERT_TRUE(backend.set_address("main", "https://play.zelvi.example/app/velto"));
     answers.push_back(call(backend, "main", "zelvi_app_ready"));
@@ -86,12 +90,13 @@ TEST(Gates, FollowTheCurrentAddressOfTheCallingWindow) {
 
 TEST(Dispatcher, AnswersNamesItHasNoCommandOfAsNotFound) {
   std::vector<std::pair<std::string, fw::InvokeResult>> answers;
-  testing::run_with(window_at("main", panel_address()), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-    for (const char* name : {"sulo_devtools", "sulo_private_window", "sulo_set_options"})
-      answers.emplace_back(name, call(backend, "main", name));
-    for (const char* name : {"tts_stop ", "TTS_STOP", "tts_sto", "zelvi_gate"})
-      answers.emplace_back(name, call(backend, "main", name));
-  });
+  testing::run_with(window_at("main", panel_address()),
+                    [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+                      for (const char* name : {"sulo_devtools", "sulo_private_window", "sulo_set_options"})
+                        answers.emplace_back(name, call(backend, "main", name));
+                      for (const char* name : {"tts_stop ", "TTS_STOP", "tts_sto", "zelvi_gate"})
+                        answers.emplace_back(name, call(backend, "main", name));
+                    });
   for (const auto& [name, answer] : answers) {
     const bool admitted = name.starts_with("sulo_");
     ASSERT_FALSE(answer.has_value()) << name;
@@ -162,7 +167,8 @@ TEST(Dispatch, ATaskAnswersFromAWorkerWhileTheLoopGoesOn) {
         // The task is still running, and the loop still answers other calls (a task run on the loop
         // would hold it until released).
         auto other = backend.invoke("main", "zelvi_update_begin", json{{"filename", "a.msi"}});
-        if (other.wait_for(std::chrono::seconds(10)) == std::future_status::ready) inline_answer = text(other.get());
+        if (other.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+          inline_answer = text(other.get());
         before_release = pending.wait_for(std::chrono::seconds(0));
         probe.release.set_value();
         task_answer = text(pending.get());
@@ -194,7 +200,8 @@ TEST(Dispatch, ArgumentsAreTakenInOrderAndTheFirstThatFailsIsTheAnswer) {
        "key op but the IPC call used a bytes payload",
        0},
       {true, "zelvi_window_ctl", json{{"op", 7}},
-       "rejected invalid args `op` for command `zelvi_window_ctl`: invalid type: integer `7`, expected a string", 0},
+       "rejected invalid args `op` for command `zelvi_window_ctl`: invalid type: integer `7`, expected a string",
+       0},
       {true, "zelvi_update_begin", json{{"filename", "a.msi"}, {"total", 9}},
        R"(resolved {"filename":"a.msi","thread_is_loop":true})", 9},
       {true, "zelvi_update_begin", json{{"filename", "a.msi"}, {"total", nullptr}},

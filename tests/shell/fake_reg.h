@@ -39,8 +39,9 @@ class FakeReg {
     std::string file = key;
     for (auto& c : file)
       if (c == '\\') c = '_';
-    std::ofstream(root_ / "keys" / file) << "\r\n" << key << "\r\n    Installer Language    " << type << "    "
-                                         << data << "\r\n\r\n";
+    std::ofstream(root_ / "keys" / file)
+        << "\r\n"
+        << key << "\r\n    Installer Language    " << type << "    " << data << "\r\n\r\n";
   }
   void forget_all_keys() const {
     std::filesystem::remove_all(root_ / "keys");

@@ -61,7 +61,8 @@ class FakeSpeech {
   // Waits (up to a generous limit) until `count` calls are recorded; a speaking process logs on its own
   // time, after the command has answered.
   std::vector<std::vector<std::string>> calls_once(std::size_t count) const {
-    for (int i = 0; i < 400 && calls().size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 400 && calls().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return calls();
   }
   void forget_calls() const {

@@ -35,11 +35,15 @@ inline int run_with(fw::SetupHook setup, const Script& script, fw::InvokeHandler
     ADD_FAILURE() << app.error().message;
     return -1;
   }
-  const int code = fw::test::run_driven(*app, [&](fw::AppHandle handle) {
-    script(handle, *headless);
-    handle.exit(0);
-  }, limit);
-  if (code == fw::test::kWatchdogCode) ADD_FAILURE() << "the run did not end within " << limit.count() << " s";
+  const int code = fw::test::run_driven(
+      *app,
+      [&](fw::AppHandle handle) {
+        script(handle, *headless);
+        handle.exit(0);
+      },
+      limit);
+  if (code == fw::test::kWatchdogCode)
+    ADD_FAILURE() << "the run did not end within " << limit.count() << " s";
   return code;
 }
 

@@ -13,7 +13,9 @@
 namespace zv::shell {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The retry target's literal as the page's script holds it.
 std::string retry_literal(const std::string& page) {
@@ -79,13 +81,19 @@ TEST_F(OfflineHook, AFailedLoadOfTheMainWindowShowsThePageAndACancelledOneNothin
   std::string address;
   fw::InvokeResult from_offline_page;
   testing::run_with(
-      [&](fw::AppHandle app) { return setup_shell({"Velto", start}, app); },
+      [&](fw::AppHandle app) {
+        return setup_shell({"Velto", start}, app);
+      },
       [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-        cancelled_handled = backend.fail_navigation(
-            "main", {.status = fw::WebErrorStatus::OperationCanceled, .address = start}).value_or(false);
+        cancelled_handled =
+            backend
+                .fail_navigation("main", {.status = fw::WebErrorStatus::OperationCanceled, .address = start})
+                .value_or(false);
         after_cancel = backend.window("main")->shown_html;
-        handled = backend.fail_navigation(
-            "main", {.status = fw::WebErrorStatus::HostNameNotResolved, .address = start + "#x"}).value_or(false);
+        handled = backend
+                      .fail_navigation("main", {.status = fw::WebErrorStatus::HostNameNotResolved,
+                                                .address = start + "#x"})
+                      .value_or(false);
         shown = backend.window("main")->shown_html;
         address = backend.window("main")->address;
         // The page has no origin of the platform: the own-page gate is not even reached.
@@ -104,9 +112,12 @@ TEST_F(OfflineHook, AFailedLoadOfTheMainWindowShowsThePageAndACancelledOneNothin
 TEST_F(OfflineHook, AStartAddressThatIsNoWebAddressGetsNoHook) {
   std::optional<bool> handled;
   testing::run_with(
-      [&](fw::AppHandle app) { return setup_shell({"Velto", "HTTPS://APP.ZELVI.EXAMPLE/"}, app); },
+      [&](fw::AppHandle app) {
+        return setup_shell({"Velto", "HTTPS://APP.ZELVI.EXAMPLE/"}, app);
+      },
       [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-        handled = backend.fail_navigation("main", {.status = fw::WebErrorStatus::CannotConnect}).value_or(true);
+        handled =
+            backend.fail_navigation("main", {.status = fw::WebErrorStatus::CannotConnect}).value_or(true);
       });
   EXPECT_EQ(handled, false);
 }

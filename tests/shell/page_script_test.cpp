@@ -13,7 +13,8 @@ TEST(PageScript, TheMainWindowGetsTwoAssignmentLinesThenTheBridge) {
             "window.__ZV_BOOT_LANG=\"fa\";\n" +
                 bridge_script());
   EXPECT_EQ(main_window_script("https://h/a\"b\\c", ""),
-            "window.__ZV_PANEL_URL=\"https://h/a\\\"b\\\\c\";\nwindow.__ZV_BOOT_LANG=\"\";\n" + bridge_script());
+            "window.__ZV_PANEL_URL=\"https://h/a\\\"b\\\\c\";\nwindow.__ZV_BOOT_LANG=\"\";\n" +
+                bridge_script());
 }
 
 TEST(PageScript, AFurtherWindowGetsItsPanelAddressThenTheBridge) {

@@ -19,17 +19,19 @@ TEST(ScriptLiteral, EscapesWhatAPageScriptCannotHoldAsItIs) {
       {"a\"b\\c'd", R"("a\"b\\c'd")"},
       {"\n\r\t", R"("\n\r\t")"},
       {"x\0y"s, R"("x\0y")"},
-      {"x\0" "1"s, R"("x\u{0}1")"},        // \0 before a digit would be an octal escape
+      {"x\0"
+       "1"s,
+       R"("x\u{0}1")"},  // \0 before a digit would be an octal escape
       {"\x01\x7f", R"("\u{1}\u{7f}")"},
-      {"a b\u00a0c", R"("a b\u{a0}c")"},   // only the plain space stays
+      {"a b\u00a0c", R"("a b\u{a0}c")"},  // only the plain space stays
       {"\u2028\u2029", R"("\u{2028}\u{2029}")"},
       {"\u200b\u200d\ufeff", R"("\u{200b}\u{200d}\u{feff}")"},
-      {"e\u0301", R"("e\u{301}")"},        // a combining mark
-      {"\ue000", R"("\u{e000}")"},         // private use
-      {"\U000e0001", R"("\u{e0001}")"},    // a format character
-      {"\u0378", R"("\u{378}")"},          // unassigned
+      {"e\u0301", R"("e\u{301}")"},      // a combining mark
+      {"\ue000", R"("\u{e000}")"},       // private use
+      {"\U000e0001", R"("\u{e0001}")"},  // a format character
+      {"\u0378", R"("\u{378}")"},        // unassigned
       {"ولتو fa", R"("ولتو fa")"},
-      {"\u09be", R"("\u{9be}")"},          // grapheme-extending spacing mark
+      {"\u09be", R"("\u{9be}")"},  // grapheme-extending spacing mark
   };
   for (const auto& [value, literal] : cases) EXPECT_EQ(quote_script_string(value), literal);
 }
@@ -42,7 +44,8 @@ class ScriptLiteralInTheEngine : public ::testing::Test {
 
   // What the expression evaluates to as text, or the exception's message behind "throws: ".
   std::string evaluate(const std::string& expression) {
-    JSCValue* value = jsc_context_evaluate(context_, expression.data(), static_cast<gssize>(expression.size()));
+    JSCValue* value =
+        jsc_context_evaluate(context_, expression.data(), static_cast<gssize>(expression.size()));
     std::string text;
     if (JSCException* exception = jsc_context_get_exception(context_)) {
       text = std::string("throws: ") + jsc_exception_get_message(exception);
@@ -75,7 +78,11 @@ TEST_F(ScriptLiteralInTheEngine, YieldsExactlyTheValue) {
       "https://app.zelvi.example/a\"b\\c'd`${x}</script>",
       "\n\r\t\v\f\b\x01\x1b\x7f",
       "\0"s,
-      "\0" "0\0" "7\0" "9\0" "x"s,
+      "\0"
+      "0\0"
+      "7\0"
+      "9\0"
+      "x"s,
       "\\0\\u{41}\\x41",
       "a b\u00a0c\u2028d\u2029e\u3000",
       "\u200b\u200c\u200d\u2060\ufeff\U000e0001\U000e007f",

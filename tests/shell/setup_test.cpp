@@ -45,7 +45,9 @@ TEST_F(Setup, OpensTheOneMainWindowMaximizedOnTheStartAddress) {
   std::size_t window_count = 0;
   bool slot_registered = false;
   testing::run_with(
-      [&](fw::AppHandle app) { return setup_shell({"Velto", start}, app); },
+      [&](fw::AppHandle app) {
+        return setup_shell({"Velto", start}, app);
+      },
       [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
         main = backend.window("main");
         window_count = app.windows().size();
@@ -65,7 +67,8 @@ TEST_F(Setup, OpensTheOneMainWindowMaximizedOnTheStartAddress) {
   ASSERT_FALSE(main->page_scripts.empty());
   EXPECT_EQ(main->page_scripts.back(),
             "window.__ZV_PANEL_URL=\"https://app.zelvi.example/app/other?x=1#y\";\n"
-            "window.__ZV_BOOT_LANG=\"\";\n" + bridge_script());
+            "window.__ZV_BOOT_LANG=\"\";\n" +
+                bridge_script());
 }
 
 TEST_F(Setup, KeepsAnUpdateSlotThatIsAlreadyRegistered) {
@@ -76,14 +79,19 @@ TEST_F(Setup, KeepsAnUpdateSlotThatIsAlreadyRegistered) {
         app.state<UpdateSlot>()->download.total = 42;
         return setup_shell({"Velto", panel_address()}, app);
       },
-      [&](fw::AppHandle app, fw::headless::HeadlessBackend&) { total = app.state<UpdateSlot>()->download.total; });
+      [&](fw::AppHandle app, fw::headless::HeadlessBackend&) {
+        total = app.state<UpdateSlot>()->download.total;
+      });
   EXPECT_EQ(total, 42u);
 }
 
 TEST_F(Setup, AFirstAddressThatIsNoWebAddressOpensTheEmbeddedPage) {
   std::optional<fw::headless::WindowRecord> main;
-  testing::run_with([&](fw::AppHandle app) { return setup_shell({"Velto", "HTTPS://APP.ZELVI.EXAMPLE/"}, app); },
-                    [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
+  testing::run_with(
+      [&](fw::AppHandle app) {
+        return setup_shell({"Velto", "HTTPS://APP.ZELVI.EXAMPLE/"}, app);
+      },
+      [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
   ASSERT_TRUE(main);
   EXPECT_EQ(main->address, "zv-app://localhost/index.html");
 }
@@ -91,14 +99,19 @@ TEST_F(Setup, AFirstAddressThatIsNoWebAddressOpensTheEmbeddedPage) {
 TEST_F(Setup, TheMainWindowScriptCarriesTheLanguageTheInstallerRanIn) {
   reg_.store(kInstallerKey, "REG_SZ", "1065");
   std::optional<fw::headless::WindowRecord> main;
-  testing::run_with([&](fw::AppHandle app) { return setup_shell({"Velto", panel_address()}, app); },
-                    [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
+  testing::run_with(
+      [&](fw::AppHandle app) {
+        return setup_shell({"Velto", panel_address()}, app);
+      },
+      [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) { main = backend.window("main"); });
   ASSERT_TRUE(main);
   ASSERT_FALSE(main->page_scripts.empty());
   EXPECT_EQ(main->page_scripts.back(), "window.__ZV_PANEL_URL=\"" + panel_address() +
                                            "\";\n"
-                                           "window.__ZV_BOOT_LANG=\"fa\";\n" + bridge_script());
-  EXPECT_EQ(reg_.calls(), std::vector<std::string>{"query|HKCU\\Software\\zelvi\\Zelvi-velto|/v|Installer Language|"});
+                                           "window.__ZV_BOOT_LANG=\"fa\";\n" +
+                                           bridge_script());
+  EXPECT_EQ(reg_.calls(),
+            std::vector<std::string>{"query|HKCU\\Software\\zelvi\\Zelvi-velto|/v|Installer Language|"});
 }
 
 // With the shared sign-in off, the start is logged as such, nothing of the sign-in directory is touched,
@@ -115,21 +128,26 @@ TEST_F(Setup, TheSignoutWatchersExistOnlyWhileTheSharedSigninIsOn) {
     std::optional<fw::headless::WindowRecord> main;
     bool dir_after_start = true;
     ::testing::internal::CaptureStderr();
-    testing::run_with([&](fw::AppHandle app) { return setup_shell({"Velto", start}, app); },
-                      [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-                        dir_after_start = std::filesystem::exists(signin_dir_);
-                        std::filesystem::create_directories(signin_dir_);
-                        ASSERT_TRUE(signin::write_signed_out_at(signin_dir_, 1700000000000));
-                        ASSERT_TRUE(backend.set_focus_by_user("main", false));
-                        ASSERT_TRUE(backend.set_focus_by_user("main", true));
-                        main = backend.window("main");
-                      });
+    testing::run_with(
+        [&](fw::AppHandle app) {
+          return setup_shell({"Velto", start}, app);
+        },
+        [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+          dir_after_start = std::filesystem::exists(signin_dir_);
+          std::filesystem::create_directories(signin_dir_);
+          ASSERT_TRUE(signin::write_signed_out_at(signin_dir_, 1700000000000));
+          ASSERT_TRUE(backend.set_focus_by_user("main", false));
+          ASSERT_TRUE(backend.set_focus_by_user("main", true));
+          main = backend.window("main");
+        });
     const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(main);
     EXPECT_EQ(main->address, start);
     if (on) {
-      EXPECT_EQ(log, "[zelvi-signin] start: own sign-in (no-vault)\n"
-                     "[zelvi-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n");
+      EXPECT_EQ(
+          log,
+          "[zelvi-signin] start: own sign-in (no-vault)\n"
+          "[zelvi-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n");
       EXPECT_EQ(main->data_clears, 1u);
       EXPECT_EQ(main->navigations, std::vector<std::string>{start});
     } else {
@@ -146,8 +164,11 @@ TEST_F(Setup, TheSignoutWatchersExistOnlyWhileTheSharedSigninIsOn) {
 // ends the process without running `reg`.
 TEST_F(SetupDeathTest, AWebFirstAddressThatDoesNotParseIsFatalBeforeTheRegistryIsRead) {
   reg_.store(kInstallerKey, "REG_SZ", "1065");
-  EXPECT_DEATH(testing::run_with([](fw::AppHandle app) { return setup_shell({"Velto", "http://"}, app); },
-                                 [](fw::AppHandle, fw::headless::HeadlessBackend&) {}),
+  EXPECT_DEATH(testing::run_with(
+                   [](fw::AppHandle app) {
+                     return setup_shell({"Velto", "http://"}, app);
+                   },
+                   [](fw::AppHandle, fw::headless::HeadlessBackend&) {}),
                "invalid start address");
   EXPECT_EQ(reg_.calls(), std::vector<std::string>{});
 }

@@ -120,7 +120,11 @@ TEST(Speech, EachSpeechCancelsTheOneBeforeAndNoneIsLeftAZombie) {
   EXPECT_EQ(text(tts_speak("one", std::nullopt, 1.0)), "resolved null");
   speech.calls_once(3);  // the first speech has logged before the second begins
   EXPECT_EQ(text(tts_speak("two", std::nullopt, 1.0)), "resolved null");
-  EXPECT_EQ(speech.calls_once(6), (Calls{kWhich, kCancel, {"spd-say", "-r", "0", "--", "one"}, kWhich, kCancel,
+  EXPECT_EQ(speech.calls_once(6), (Calls{kWhich,
+                                         kCancel,
+                                         {"spd-say", "-r", "0", "--", "one"},
+                                         kWhich,
+                                         kCancel,
                                          {"spd-say", "-r", "0", "--", "two"}}));
   for (int i = 0; i < 100; ++i) ASSERT_EQ(text(tts_speak("n", std::nullopt, 1.0)), "resolved null");
   speech.calls_once(6 + 300);
@@ -140,18 +144,19 @@ TEST(Speech, TheCommandsTakeTheirArgumentsFromThePage) {
     answers.push_back(text(backend.invoke("main", "tts_available", json::object()).get()));
     answers.push_back(text(backend.invoke("main", "tts_stop", json::object()).get()));
   });
-  EXPECT_EQ(answers, (std::vector<std::string>{
-                         "rejected invalid args `text` for command `tts_speak`: command tts_speak missing required "
-                         "key text",
-                         "rejected invalid args `text` for command `tts_speak`: invalid type: integer `5`, expected "
-                         "a string",
-                         "resolved null",
-                         "rejected invalid args `rate` for command `tts_speak`: invalid type: string \"fast\", "
-                         "expected a number",
-                         "resolved null",
-                         "resolved true",
-                         "resolved null",
-                     }));
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{
+                "rejected invalid args `text` for command `tts_speak`: command tts_speak missing required "
+                "key text",
+                "rejected invalid args `text` for command `tts_speak`: invalid type: integer `5`, expected "
+                "a string",
+                "resolved null",
+                "rejected invalid args `rate` for command `tts_speak`: invalid type: string \"fast\", "
+                "expected a number",
+                "resolved null",
+                "resolved true",
+                "resolved null",
+            }));
   // Two speeches, each with its probe and cancel; the availability probe; the stop's probe and cancel.
   const Calls calls = speech.calls_once(3 + 3 + 1 + 2);
   EXPECT_EQ(calls.size(), 9u);

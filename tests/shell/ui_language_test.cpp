@@ -26,10 +26,10 @@ TEST(WindowTitle, FollowsThePrimaryLanguageOfTheFirstLocaleVariableSet) {
       {nullptr, nullptr, nullptr, "en_US.UTF-8", "Velto"},
       {nullptr, nullptr, nullptr, "ar_EG.UTF-8", "Velto"},  // Arabic is not Persian
       {nullptr, nullptr, nullptr, "FA", "ولتو"},
-      {"fa:en", nullptr, nullptr, "en_US.UTF-8", "ولتو"},   // LANGUAGE comes first
-      {"", nullptr, nullptr, "fa_IR", "ولتو"},              // an empty variable is skipped
-      {":fa", nullptr, nullptr, "en_US.UTF-8", "ولتو"},     // so is an empty entry of the list
-      {"::", nullptr, nullptr, "fa_IR", "ولتو"},            // a list of empty entries names nothing
+      {"fa:en", nullptr, nullptr, "en_US.UTF-8", "ولتو"},  // LANGUAGE comes first
+      {"", nullptr, nullptr, "fa_IR", "ولتو"},             // an empty variable is skipped
+      {":fa", nullptr, nullptr, "en_US.UTF-8", "ولتو"},    // so is an empty entry of the list
+      {"::", nullptr, nullptr, "fa_IR", "ولتو"},           // a list of empty entries names nothing
       // gettext reads LANGUAGE only when the messages locale is not the C locale.
       {"fa", nullptr, nullptr, "C", "Velto"},
       {"fa", nullptr, nullptr, nullptr, "Velto"},

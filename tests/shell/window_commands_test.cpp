@@ -56,8 +56,9 @@ fw::SetupHook main_window(Start start) {
 std::string describe(const std::optional<Record>& r) {
   if (!r) return "closed";
   return std::to_string(r->inner_size.width) + "x" + std::to_string(r->inner_size.height) + " at " +
-         std::to_string(r->position.x) + "," + std::to_string(r->position.y) + (r->visible ? " visible" : " hidden") +
-         (r->focused ? " focused" : "") + (r->maximized ? " maximized" : "") + (r->fullscreen ? " fullscreen" : "") +
+         std::to_string(r->position.x) + "," + std::to_string(r->position.y) +
+         (r->visible ? " visible" : " hidden") + (r->focused ? " focused" : "") +
+         (r->maximized ? " maximized" : "") + (r->fullscreen ? " fullscreen" : "") +
          (r->decorations ? " framed" : " frameless");
 }
 
@@ -73,29 +74,53 @@ TEST(WindowCtl, EachOpActsOnTheCallingWindowAndNothingElse) {
   const std::string unchanged = "1000x700 at 0,0 visible focused framed";
   const Case cases[] = {
       // Leaves full-screen and maximized first, gets the bounded size, then is centred on 1920x1080.
-      {"size, width below its bound, height absent", {.maximized = true, .fullscreen = true},
-       {{"op", "size"}, {"width", 100}}, "resolved null", "320x800 at 800,140 visible focused framed"},
-      {"size above both bounds", {}, {{"op", "size"}, {"width", 10000}, {"height", 10000}}, "resolved null",
+      {"size, width below its bound, height absent",
+       {.maximized = true, .fullscreen = true},
+       {{"op", "size"}, {"width", 100}},
+       "resolved null",
+       "320x800 at 800,140 visible focused framed"},
+      {"size above both bounds",
+       {},
+       {{"op", "size"}, {"width", 10000}, {"height", 10000}},
+       "resolved null",
        "7680x4320 at -2880,-1620 visible focused framed"},
-      {"size with nulls takes the defaults", {.maximized = true}, {{"op", "size"}, {"width", nullptr}, {"height", nullptr}},
-       "resolved null", "1280x800 at 320,140 visible focused framed"},
-      {"size with fractions", {}, {{"op", "size"}, {"width", 640.4}, {"height", 239.5}}, "resolved null",
+      {"size with nulls takes the defaults",
+       {.maximized = true},
+       {{"op", "size"}, {"width", nullptr}, {"height", nullptr}},
+       "resolved null",
+       "1280x800 at 320,140 visible focused framed"},
+      {"size with fractions",
+       {},
+       {{"op", "size"}, {"width", 640.4}, {"height", 239.5}},
+       "resolved null",
        "640x240 at 640,420 visible focused framed"},
       {"close", {}, {{"op", "close"}}, "resolved null", "closed"},
       {"front on a hidden window", {.visible = false}, {{"op", "front"}}, "resolved null", unchanged},
       {"frameless", {}, {{"op", "frameless"}}, "resolved null", "1000x700 at 0,0 visible focused frameless"},
       {"framed", {.decorations = false}, {{"op", "framed"}}, "resolved null", unchanged},
-      {"maximize", {}, {{"op", "maximize"}}, "resolved null", "1000x700 at 0,0 visible focused maximized framed"},
-      {"fullscreen", {}, {{"op", "fullscreen"}}, "resolved null", "1000x700 at 0,0 visible focused fullscreen framed"},
+      {"maximize",
+       {},
+       {{"op", "maximize"}},
+       "resolved null",
+       "1000x700 at 0,0 visible focused maximized framed"},
+      {"fullscreen",
+       {},
+       {{"op", "fullscreen"}},
+       "resolved null",
+       "1000x700 at 0,0 visible focused fullscreen framed"},
       {"letter case differs", {}, {{"op", "Size"}, {"width", 500}}, unknown, unchanged},
       {"letter case differs (close)", {}, {{"op", "CLOSE"}}, unknown, unchanged},
       {"empty op", {}, {{"op", ""}}, unknown, unchanged},
       {"op with a blank", {}, {{"op", "close "}}, unknown, unchanged},
       // The sizes are taken, and so checked, for every op: a bad one stops even "close".
-      {"close with a width that is no number", {}, {{"op", "close"}, {"width", "wide"}},
+      {"close with a width that is no number",
+       {},
+       {{"op", "close"}, {"width", "wide"}},
        "rejected invalid args `width` for command `zelvi_window_ctl`: invalid type: string \"wide\", expected a number",
        unchanged},
-      {"no op", {}, {{"width", 500}},
+      {"no op",
+       {},
+       {{"width", 500}},
        "rejected invalid args `op` for command `zelvi_window_ctl`: command zelvi_window_ctl missing required key op",
        unchanged},
   };
@@ -149,7 +174,8 @@ TEST(FurtherWindowLabel, KeepsAtMost48LabelCharactersElseTheDefault) {
       {"a/b:c.d\te", "abcde"},
       {std::string(47, 'b') + "##" + "cdef", std::string(47, 'b') + "c"},
   };
-  for (const auto& c : cases) EXPECT_EQ(further_window_label(c.label), c.expected) << c.label.value_or("(none)");
+  for (const auto& c : cases)
+    EXPECT_EQ(further_window_label(c.label), c.expected) << c.label.value_or("(none)");
 }
 
 // What a call of zelvi_open_window leaves behind: its answer and the window of the expected label.
@@ -179,16 +205,34 @@ TEST(OpenWindow, OpensOnThePanelHostWithTheBoundedSizeTheLabelAndTheTitle) {
     fw::Size size;
   };
   const Case cases[] = {
-      {{{"url", "https://app.zelvi.example/app/velto/game?id=1"}, {"label", "My Game #1"}, {"width", 200}, {"height", 200}},
-       "MyGame1", "https://app.zelvi.example/app/velto/game?id=1", "Zelvi", {480, 360}},
+      {{{"url", "https://app.zelvi.example/app/velto/game?id=1"},
+        {"label", "My Game #1"},
+        {"width", 200},
+        {"height", 200}},
+       "MyGame1",
+       "https://app.zelvi.example/app/velto/game?id=1",
+       "Zelvi",
+       {480, 360}},
       // The port is not compared; the parser's form is what the window opens.
-      {{{"url", "https://APP.Zelvi.Example:8443/a/../b#top"}, {"title", ""}}, "zelvi-game",
-       "https://app.zelvi.example:8443/b#top", "", {1280, 800}},
-      {{{"url", "https://app.zelvi.example/"}, {"label", "###"}, {"title", "Battle"}, {"width", 9999.6},
+      {{{"url", "https://APP.Zelvi.Example:8443/a/../b#top"}, {"title", ""}},
+       "zelvi-game",
+       "https://app.zelvi.example:8443/b#top",
+       "",
+       {1280, 800}},
+      {{{"url", "https://app.zelvi.example/"},
+        {"label", "###"},
+        {"title", "Battle"},
+        {"width", 9999.6},
         {"height", 700.4}},
-       "zelvi-game", "https://app.zelvi.example/", "Battle", {7680, 700}},
+       "zelvi-game",
+       "https://app.zelvi.example/",
+       "Battle",
+       {7680, 700}},
       {{{"url", "https://app.zelvi.example/x"}, {"label", nullptr}, {"width", nullptr}, {"title", nullptr}},
-       "zelvi-game", "https://app.zelvi.example/x", "Zelvi", {1280, 800}},
+       "zelvi-game",
+       "https://app.zelvi.example/x",
+       "Zelvi",
+       {1280, 800}},
   };
   for (const auto& c : cases) {
     const Opened opened = open_from_main(c.args, c.label);
@@ -239,13 +283,16 @@ TEST(OpenWindow, AnOpenLabelIsBroughtForwardWithoutBeingNavigatedOrResized) {
   std::optional<Record> game, main_after;
   std::size_t count = 0;
   testing::run_with(main_window({}), [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
-    answers.push_back(text(call(backend, "main", "zelvi_open_window",
-                                json{{"url", "https://app.zelvi.example/first"}, {"label", "zelvi-battle-1"}})));
+    answers.push_back(
+        text(call(backend, "main", "zelvi_open_window",
+                  json{{"url", "https://app.zelvi.example/first"}, {"label", "zelvi-battle-1"}})));
     // The user turns to the main window, then the page asks for the same label on another page.
     ASSERT_TRUE(backend.set_focus_by_user("main", true));
     answers.push_back(text(call(backend, "main", "zelvi_open_window",
-                                json{{"url", "https://app.zelvi.example/second"}, {"label", "zelvi-battle-1"},
-                                     {"title", "Other"}, {"width", 2000}})));
+                                json{{"url", "https://app.zelvi.example/second"},
+                                     {"label", "zelvi-battle-1"},
+                                     {"title", "Other"},
+                                     {"width", 2000}})));
     game = backend.window("zelvi-battle-1");
     // "main" passes the label rule: it reaches the main window, which keeps its page too.
     answers.push_back(text(call(backend, "zelvi-battle-1", "zelvi_open_window",
@@ -270,15 +317,17 @@ TEST(OpenWindow, AnOpenLabelIsBroughtForwardWithoutBeingNavigatedOrResized) {
 TEST(OpenWindow, AWindowWithTheDefaultLabelCanCallNoCommand) {
   std::vector<std::string> answers;
   testing::run_with(main_window({}), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-    answers.push_back(text(call(backend, "main", "zelvi_open_window", json{{"url", "https://app.zelvi.example/g"}})));
+    answers.push_back(
+        text(call(backend, "main", "zelvi_open_window", json{{"url", "https://app.zelvi.example/g"}})));
     for (const char* name : {"zelvi_window_ctl", "zelvi_open_window", "zelvi_app_ready", "tts_stop"})
-      answers.push_back(text(call(backend, "zelvi-game", name, json{{"op", "close"}, {"url", panel_address()}})));
+      answers.push_back(
+          text(call(backend, "zelvi-game", name, json{{"op", "close"}, {"url", panel_address()}})));
   });
-  EXPECT_EQ(answers, (std::vector<std::string>{"resolved null",
-                                               "rejected Command zelvi_window_ctl not allowed by ACL",
-                                               "rejected Command zelvi_open_window not allowed by ACL",
-                                               "rejected Command zelvi_app_ready not allowed by ACL",
-                                               "rejected Command tts_stop not allowed by ACL"}));
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{"resolved null", "rejected Command zelvi_window_ctl not allowed by ACL",
+                                      "rejected Command zelvi_open_window not allowed by ACL",
+                                      "rejected Command zelvi_app_ready not allowed by ACL",
+                                      "rejected Command tts_stop not allowed by ACL"}));
 }
 
 // Only the refusals run here: a started instance would be this test program itself; the end-to-end tests

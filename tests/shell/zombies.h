@@ -40,7 +40,8 @@ inline Children children() {
 // Waits (up to a generous limit, for a loaded machine) until every child has ended and gone, and counts
 // the zombies left then: none when each was reaped.
 inline int zombies_after_settling() {
-  for (int i = 0; i < 400 && children().all > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  for (int i = 0; i < 400 && children().all > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   return children().zombies;
 }
 

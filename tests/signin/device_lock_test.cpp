@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "shared-signin/src/clock.h"
@@ -23,8 +23,8 @@ namespace zv::signin {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempDir;
 using testing::fork_child;
+using testing::TempDir;
 using testing::wait_child;
 
 std::string read_file(const std::filesystem::path& path) {
@@ -73,7 +73,10 @@ TEST(DeviceLock, CreatesDirectoryWritesPidAndReleases) {
 
 TEST(DeviceLock, DroppingReleases) {
   TempDir tmp;
-  { auto lock = acquire_device_lock(tmp.path(), 0ms); ASSERT_TRUE(lock); }
+  {
+    auto lock = acquire_device_lock(tmp.path(), 0ms);
+    ASSERT_TRUE(lock);
+  }
   EXPECT_FALSE(std::filesystem::exists(tmp / "device.lock"));
   {
     auto lock = acquire_device_lock(tmp.path(), 0ms);
@@ -134,8 +137,8 @@ TEST(DeviceLock, FileSystemErrorsAreIo) {
   if (::geteuid() != 0) {  // root may write anywhere
     const auto locked = tmp / "read-only";
     std::filesystem::create_directory(locked);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     auto denied = acquire_device_lock(locked, 3s);
     ASSERT_FALSE(denied);
     EXPECT_EQ(denied.error().kind, LockError::Kind::Io);

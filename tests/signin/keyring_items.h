@@ -16,9 +16,9 @@ inline const char* kTarget = "shared.ir.zelvi.desktop.signin";
 inline bool plant_secret(const std::string& bytes, const char* user = "shared") {
   SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), kSecretContentType);
   GError* error = nullptr;
-  const gboolean ok = secret_password_store_binary_sync(vault_schema(), SECRET_COLLECTION_DEFAULT, "planted", value,
-                                                        nullptr, &error, kTargetAttribute, kTarget, kUserAttribute,
-                                                        user, nullptr);
+  const gboolean ok =
+      secret_password_store_binary_sync(vault_schema(), SECRET_COLLECTION_DEFAULT, "planted", value, nullptr,
+                                        &error, kTargetAttribute, kTarget, kUserAttribute, user, nullptr);
   secret_value_unref(value);
   if (error != nullptr) g_error_free(error);
   return ok;
@@ -41,8 +41,8 @@ inline std::optional<std::string> stored_secret() {
 // How many items of the schema carry the entry's target.
 inline int stored_item_count() {
   GError* error = nullptr;
-  GList* items =
-      secret_password_search_sync(vault_schema(), SECRET_SEARCH_ALL, nullptr, &error, kTargetAttribute, kTarget, nullptr);
+  GList* items = secret_password_search_sync(vault_schema(), SECRET_SEARCH_ALL, nullptr, &error,
+                                             kTargetAttribute, kTarget, nullptr);
   if (error != nullptr) g_error_free(error);
   const int count = static_cast<int>(g_list_length(items));
   g_list_free_full(items, g_object_unref);

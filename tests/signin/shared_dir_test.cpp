@@ -37,14 +37,19 @@ std::string read_file(const std::filesystem::path& path) {
 // Runs `body` in a child process as uid and gid 65534 with no supplementary groups; its result is the
 // child's exit code. Only root can do this.
 int as_other_user(const std::function<int()>& body) {
-  return testing::wait_child(testing::fork_child([&] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) return 99;
-    return body();
-  }, 20), 30s);
+  return testing::wait_child(testing::fork_child(
+                                 [&] {
+                                   if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 ||
+                                       ::setuid(kOtherUser) != 0)
+                                     return 99;
+                                   return body();
+                                 },
+                                 20),
+                             30s);
 }
 
 mode_t mode_of(const std::filesystem::path& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -112,26 +117,31 @@ TEST(SigninDirSafety, DirectoryPreparedByAnotherUserIsNeverUsed) {
     ASSERT_EQ(as_other_user([&] { return c.prepare(dir) == 0 ? 0 : 1; }), 0);
     std::vector<std::string> before;
     if (std::filesystem::is_directory(dir)) {
-      for (const auto& entry : std::filesystem::directory_iterator(dir)) before.push_back(entry.path().string());
+      for (const auto& entry : std::filesystem::directory_iterator(dir))
+        before.push_back(entry.path().string());
     }
 
     // The victim's operations, in a child so that a hang on a FIFO shows as a failure: each code names
     // the step that used the directory.
-    const int code = testing::wait_child(testing::fork_child([&] {
-      const auto lock = acquire_device_lock(dir, 0ms);
-      if (lock || lock.error().kind != LockError::Kind::Io) return 1;
-      if (read_signed_out_at(dir) != 0) return 2;
-      if (write_signed_out_at(dir, 7)) return 3;
-      stamp_signout_marker(dir);
-      return 0;
-    }, 10), 15s);
+    const int code = testing::wait_child(testing::fork_child(
+                                             [&] {
+                                               const auto lock = acquire_device_lock(dir, 0ms);
+                                               if (lock || lock.error().kind != LockError::Kind::Io) return 1;
+                                               if (read_signed_out_at(dir) != 0) return 2;
+                                               if (write_signed_out_at(dir, 7)) return 3;
+                                               stamp_signout_marker(dir);
+                                               return 0;
+                                             },
+                                             10),
+                                         15s);
     EXPECT_EQ(code, 0) << (code == -SIGALRM ? "hung" : "a step used the directory");
     EXPECT_EQ(read_file(victim_file), "keep me\n");
     EXPECT_FALSE(std::filesystem::exists(victim / "signed-out-at"));
     EXPECT_FALSE(std::filesystem::exists(victim / "device.lock"));
     std::vector<std::string> after;
     if (std::filesystem::is_directory(dir)) {
-      for (const auto& entry : std::filesystem::directory_iterator(dir)) after.push_back(entry.path().string());
+      for (const auto& entry : std::filesystem::directory_iterator(dir))
+        after.push_back(entry.path().string());
     }
     EXPECT_EQ(after, before);  // nothing created or removed
   }
@@ -154,21 +164,27 @@ TEST(SigninDirSafety, MarkerAndLockThatAreNotRegularFiles) {
   const std::vector<Case> cases = {
       {"FIFOs", [&] { return ::mkfifo(marker.c_str(), 0600) || ::mkfifo(lock_file.c_str(), 0600); }},
       {"symlinks to a file",
-       [&] { return ::symlink(outside.c_str(), marker.c_str()) || ::symlink(outside.c_str(), lock_file.c_str()); }},
+       [&] {
+         return ::symlink(outside.c_str(), marker.c_str()) || ::symlink(outside.c_str(), lock_file.c_str());
+       }},
       {"directories", [&] { return ::mkdir(marker.c_str(), 0700) || ::mkdir(lock_file.c_str(), 0700); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.make(), 0);
     set_age(lock_file, 60s);  // stale by its time, but no regular file is ever taken over
-    const int code = testing::wait_child(testing::fork_child([&] {
-      if (read_signed_out_at(dir.path()) != 0) return 1;
-      if (write_signed_out_at(dir.path(), 7)) return 2;
-      stamp_signout_marker(dir.path());
-      const auto lock = acquire_device_lock(dir.path(), 100ms);
-      if (lock || lock.error().kind != LockError::Kind::Busy) return 3;
-      return 0;
-    }, 10), 15s);
+    const int code = testing::wait_child(testing::fork_child(
+                                             [&] {
+                                               if (read_signed_out_at(dir.path()) != 0) return 1;
+                                               if (write_signed_out_at(dir.path(), 7)) return 2;
+                                               stamp_signout_marker(dir.path());
+                                               const auto lock = acquire_device_lock(dir.path(), 100ms);
+                                               if (lock || lock.error().kind != LockError::Kind::Busy)
+                                                 return 3;
+                                               return 0;
+                                             },
+                                             10),
+                                         15s);
     EXPECT_EQ(code, 0) << (code == -SIGALRM ? "hung" : "a step used the file");
     EXPECT_EQ(read_file(outside), "42\n");
     EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(marker)));
@@ -192,8 +208,9 @@ TEST(DeviceLock, StaleLockFileWithoutReadPermissionIsTakenOver) {
     std::chrono::seconds age;
     bool taken;
   };
-  for (const Case& c : {Case{"mode 000, stale", 0000, 21s, true}, Case{"mode 0200, stale", 0200, 21s, true},
-                        Case{"mode 000, fresh", 0000, 5s, false}, Case{"mode 0200, fresh", 0200, 5s, false}}) {
+  for (const Case& c :
+       {Case{"mode 000, stale", 0000, 21s, true}, Case{"mode 0200, stale", 0200, 21s, true},
+        Case{"mode 000, fresh", 0000, 5s, false}, Case{"mode 0200, fresh", 0200, 5s, false}}) {
     SCOPED_TRACE(c.name);
     const auto body = [&] {
       const auto file = tmp / "device.lock";

@@ -69,12 +69,12 @@ TEST(ValidTokenChars, CharactersOnly) {
 }
 
 TEST(SharedRecordWriter, ExactText) {
-  const auto record = SharedRecord::from_json(
-      R"({"v":1,"user_id":"user-1","refresh_token":")" + kToken + R"(","updated_at":1700000000123})");
+  const auto record = SharedRecord::from_json(R"({"v":1,"user_id":"user-1","refresh_token":")" + kToken +
+                                              R"(","updated_at":1700000000123})");
   ASSERT_TRUE(record);
   const std::string text = record->to_json();
-  EXPECT_EQ(text, R"({"v":1,"user_id":"user-1","refresh_token":")" + kToken +
-                      R"(","updated_at":1700000000123})");
+  EXPECT_EQ(text,
+            R"({"v":1,"user_id":"user-1","refresh_token":")" + kToken + R"(","updated_at":1700000000123})");
   EXPECT_EQ(text.size(), 53 + 6 + kToken.size() + 13);
 }
 
@@ -92,11 +92,11 @@ TEST(SharedRecordWriter, RoundTripsAndHasNoWhiteSpace) {
 
 TEST(SharedRecordWriter, NegativeAndZeroStamps) {
   for (const std::string stamp : {"0", "-1", "-9223372036854775808", "9223372036854775807"}) {
-    const auto record = SharedRecord::from_json(object(R"("v":1,"user_id":"u","refresh_token":")" +
-                                                       kToken16 + R"(","updated_at":)" + stamp));
+    const auto record = SharedRecord::from_json(
+        object(R"("v":1,"user_id":"u","refresh_token":")" + kToken16 + R"(","updated_at":)" + stamp));
     ASSERT_TRUE(record) << stamp;
-    EXPECT_EQ(record->to_json(), object(R"("v":1,"user_id":"u","refresh_token":")" + kToken16 +
-                                        R"(","updated_at":)" + stamp));
+    EXPECT_EQ(record->to_json(),
+              object(R"("v":1,"user_id":"u","refresh_token":")" + kToken16 + R"(","updated_at":)" + stamp));
   }
 }
 
@@ -115,16 +115,14 @@ TEST(SharedRecordReader, Table) {
   const std::string tok = "\"" + kToken16 + "\"";
   const std::vector<ReadCase> cases = {
       {"plain object", object(members("1", R"(,"updated_at":42)")), true, 42},
-      {"members in any order",
-       R"({"updated_at":7,"refresh_token":)" + tok + R"(,"user_id":"u1","v":1})", true, 7},
+      {"members in any order", R"({"updated_at":7,"refresh_token":)" + tok + R"(,"user_id":"u1","v":1})",
+       true, 7},
       {"updated_at missing", object(members("1")), true, 0},
       {"white space around", " \t\r\n" + object(members("1")) + " \n\t\r", true},
-      {"white space inside", "{ \"v\" : 1 , \"user_id\" : \"u1\" , \"refresh_token\" : " + tok + " }",
-       true},
+      {"white space inside", "{ \"v\" : 1 , \"user_id\" : \"u1\" , \"refresh_token\" : " + tok + " }", true},
       {"escaped member name", R"({"\u0076":1,"user_id":"u1","refresh_token":)" + tok + "}", true},
       {"escaped value", R"({"v":1,"user_id":"\u0075\u0031","refresh_token":)" + tok + "}", true},
-      {"escaped slash in token", R"({"v":1,"user_id":"u1","refresh_token":"abc\/defghijklmnop"})",
-       true},
+      {"escaped slash in token", R"({"v":1,"user_id":"u1","refresh_token":"abc\/defghijklmnop"})", true},
       {"unknown member nested",
        object(members("1", R"(,"x":{"v":2,"user_id":[1,{"a":null}],"deep":[[[]]]})")), true},
       {"unknown member of every kind",
@@ -162,8 +160,7 @@ TEST(SharedRecordReader, Table) {
       {"updated_at exponent", object(members("1", R"(,"updated_at":1e3)")), false},
       {"updated_at integral fraction", object(members("1", R"(,"updated_at":1000.0)")), false},
       {"updated_at above i64", object(members("1", R"(,"updated_at":9223372036854775808)")), false},
-      {"updated_at below i64", object(members("1", R"(,"updated_at":-9223372036854775809)")),
-       false},
+      {"updated_at below i64", object(members("1", R"(,"updated_at":-9223372036854775809)")), false},
       {"updated_at string", object(members("1", R"(,"updated_at":"1")")), false},
       {"updated_at beyond double", object(members("1", R"(,"updated_at":1e999)")), false},
       {"updated_at of 400 digits", object(members("1", ",\"updated_at\":" + std::string(400, '9'))), false},
@@ -180,10 +177,9 @@ TEST(SharedRecordReader, Table) {
       {"user_id an object", R"({"v":1,"user_id":{},"refresh_token":)" + tok + "}", false},
       {"token too short", R"({"v":1,"user_id":"u1","refresh_token":"short"})", false},
       {"token with blank", R"({"v":1,"user_id":"u1","refresh_token":"abcdefgh ijklmnop"})", false},
-      {"token escape decoded to blank",
-       R"({"v":1,"user_id":"u1","refresh_token":"abcdefgh\u0020ijklmnop"})", false},
-      {"user_id escape decoded to non-ASCII", R"({"v":1,"user_id":"\u00e9","refresh_token":)" + tok +
-                                                  "}",
+      {"token escape decoded to blank", R"({"v":1,"user_id":"u1","refresh_token":"abcdefgh\u0020ijklmnop"})",
+       false},
+      {"user_id escape decoded to non-ASCII", R"({"v":1,"user_id":"\u00e9","refresh_token":)" + tok + "}",
        false},
       {"array of two", R"([1,"u1"])", false},
       {"array of five", R"([1,"u1",)" + tok + ",1,1]", false},

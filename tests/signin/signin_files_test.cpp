@@ -62,8 +62,7 @@ TEST(SigninDir, EnvironmentTable) {
       {"home not UTF-8", std::nullopt, std::nullopt, "/home/\xff", t + "/zelvi-signin-84222325"},
       {"empty runtime dir", std::nullopt, "", "a", t + "/zelvi-signin-8601ec8c"},
       {"runtime dir", std::nullopt, "/run/user/7", "a", "/run/user/7/zelvi-signin-8601ec8c"},
-      {"runtime dir with slash", std::nullopt, "/run/user/7/", "a",
-       "/run/user/7/zelvi-signin-8601ec8c"},
+      {"runtime dir with slash", std::nullopt, "/run/user/7/", "a", "/run/user/7/zelvi-signin-8601ec8c"},
       {"empty override", "", "/run/user/7", "a", "/run/user/7/zelvi-signin-8601ec8c"},
       {"relative override", "rel/dir", "/run/user/7", "a", "rel/dir"},
       {"override kept as given", " /x/ \xfe", std::nullopt, std::nullopt, " /x/ \xfe"},
@@ -111,8 +110,10 @@ TEST(SignoutMarker, ParseTable) {
       {"+-1", 0},
       {"9223372036854775808", 0},
       {"-9223372036854775809", 0},
-      {"\xff" "1", 0},
-      {"1\xC2", 0},  // not UTF-8
+      {"\xff"
+       "1",
+       0},
+      {"1\xC2", 0},         // not UTF-8
       {"\xEF\xBC\x91", 0},  // a full-width digit is not an ASCII digit
   };
   for (const auto& c : cases) {
@@ -135,7 +136,8 @@ TEST(SignoutMarker, ReadAndWriteFiles) {
   EXPECT_EQ(read_signed_out_at(dir.path()), 5);
   EXPECT_EQ(std::filesystem::file_size(dir / "signed-out-at"), 2u);
 
-  std::ofstream(dir / "signed-out-at", std::ios::binary) << "\xff\xfe" "12\n";
+  std::ofstream(dir / "signed-out-at", std::ios::binary) << "\xff\xfe"
+                                                            "12\n";
   EXPECT_EQ(read_signed_out_at(dir.path()), 0);
 
   EXPECT_FALSE(write_signed_out_at(dir / "missing-dir", 1));

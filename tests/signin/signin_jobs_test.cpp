@@ -39,8 +39,8 @@ const std::string kOldUser = "old-user-SECRET-7";
 const std::string kOldRefresh = "old-refresh-SECRET-0123456789";
 
 std::string session_reply(const std::string& user, const std::string& refresh) {
-  return R"({"user":{"id":")" + user + R"("},"token":")" + kSessionAccess + R"(","refreshToken":")" + refresh +
-         R"("})";
+  return R"({"user":{"id":")" + user + R"("},"token":")" + kSessionAccess + R"(","refreshToken":")" +
+         refresh + R"("})";
 }
 
 class SigninJobs : public ::testing::Test {
@@ -166,12 +166,15 @@ TEST_F(SigninJobs, FailuresKeepTheEarlierRecord) {
     SetUp();  // fresh routes
     server_.on("POST", c.path, c.reply);
     std::vector<std::string> lines;
-    const auto result =
-        run_logged([&] { return c.adopt ? adopt_shared_record_job(dir(), kTicket) : mint_shared_record_job(dir(), kAccess); },
-                   lines);
+    const auto result = run_logged(
+        [&] {
+          return c.adopt ? adopt_shared_record_job(dir(), kTicket) : mint_shared_record_job(dir(), kAccess);
+        },
+        lines);
     ASSERT_FALSE(result);
     EXPECT_EQ(code_text(result.error()), c.code);
-    EXPECT_EQ(lines, std::vector<std::string>{std::string("[zelvi-signin] ") + (c.adopt ? "adopt: " : "mint: ") + c.code});
+    EXPECT_EQ(lines, std::vector<std::string>{std::string("[zelvi-signin] ") +
+                                              (c.adopt ? "adopt: " : "mint: ") + c.code});
     EXPECT_FALSE(std::filesystem::exists(dir() / "device.lock"));
     const auto record = stored_record();
     ASSERT_TRUE(record);
@@ -212,7 +215,8 @@ TEST_F(SigninJobs, LockHeldByAnotherProcessGivesBusyAfterThreeSeconds) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-  const pid_t holder = testing::spawn_program({ZV_SIGNIN_HELPER, "hold-lock", dir().string(), std::to_string(ready[1])});
+  const pid_t holder =
+      testing::spawn_program({ZV_SIGNIN_HELPER, "hold-lock", dir().string(), std::to_string(ready[1])});
   ASSERT_GT(holder, 0);
   ::close(ready[1]);  // a holder that ends without the lock gives end of file here
   char c;

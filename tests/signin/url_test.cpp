@@ -84,8 +84,9 @@ TEST(NormalizeReturnPath, HostileAddressesStayOnTheAppHost) {
 
 TEST(HandoffUrl, JoinsTicketAndReturnPath) {
   testing::api_base_value() = "https://app.example";
-  EXPECT_EQ(handoff_url("t+/=k", "/app/velto?standalone=1&sv=1.0.0.8"),
-            "https://app.example/api/sso/session?ticket=t%2B%2F%3Dk&next=%2Fapp%2Fvelto%3Fstandalone%3D1%26sv%3D1.0.0.8");
+  EXPECT_EQ(
+      handoff_url("t+/=k", "/app/velto?standalone=1&sv=1.0.0.8"),
+      "https://app.example/api/sso/session?ticket=t%2B%2F%3Dk&next=%2Fapp%2Fvelto%3Fstandalone%3D1%26sv%3D1.0.0.8");
   EXPECT_EQ(handoff_url("abc", ""), "https://app.example/api/sso/session?ticket=abc&next=");
   EXPECT_EQ(handoff_url("", "/"), "https://app.example/api/sso/session?ticket=&next=%2F");
 }

@@ -98,10 +98,10 @@ TEST(Vault, SecretsThatAreNotRecordsReadAsNoRecordAndStay) {
 
 TEST(Vault, SecretsThatAreNotUtf16AreErrors) {
   const std::string cases[] = {
-      utf16le(record_text("u", kToken)).substr(1),         // odd number of bytes
-      utf16le("{\"v\":1") + std::string("\x00\xD8", 2),    // lone high surrogate at the end
-      std::string("\x00\xDC", 2) + utf16le("{}"),          // lone low surrogate
-      std::string("\x3D\xD8\x41\x00", 4),                  // high surrogate followed by 'A'
+      utf16le(record_text("u", kToken)).substr(1),       // odd number of bytes
+      utf16le("{\"v\":1") + std::string("\x00\xD8", 2),  // lone high surrogate at the end
+      std::string("\x00\xDC", 2) + utf16le("{}"),        // lone low surrogate
+      std::string("\x3D\xD8\x41\x00", 4),                // high surrogate followed by 'A'
   };
   for (const auto& secret : cases) {
     ASSERT_TRUE(plant_secret(secret));
@@ -147,8 +147,8 @@ TEST(Vault, LockedDefaultCollectionIsAnErrorForEveryOperation) {
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   ASSERT_NE(service, nullptr);
-  SecretCollection* collection =
-      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, nullptr, &error);
   ASSERT_NE(collection, nullptr);
   GList* objects = g_list_append(nullptr, collection);
   ASSERT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1);
@@ -181,7 +181,8 @@ TEST(Vault, WithoutADefaultCollectionOnlyStoringFails) {
     if (c.delete_collection) {
       ASSERT_TRUE(secret_collection_delete_sync(collection, nullptr, &error));
     } else {
-      ASSERT_TRUE(secret_service_set_alias_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, nullptr, &error));
+      ASSERT_TRUE(
+          secret_service_set_alias_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, nullptr, &error));
     }
     SecretCollection* none = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
                                                               SECRET_COLLECTION_NONE, nullptr, &error);
@@ -207,7 +208,8 @@ TEST(Vault, WithoutADefaultCollectionOnlyStoringFails) {
 
     // The alias comes back for the next case.
     if (!c.delete_collection) {
-      ASSERT_TRUE(secret_service_set_alias_sync(service, SECRET_COLLECTION_DEFAULT, collection, nullptr, &error));
+      ASSERT_TRUE(
+          secret_service_set_alias_sync(service, SECRET_COLLECTION_DEFAULT, collection, nullptr, &error));
     }
     g_object_unref(collection);
     g_object_unref(service);

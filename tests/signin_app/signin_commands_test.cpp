@@ -82,13 +82,15 @@ TEST_F(SigninCommands, TheGateRefusesOtherPagesAndWindowsBeforeTheSwitch) {
   const std::string panel = panel_address();
   for (const char* switch_value : {"1", "0"}) {
     ::setenv("ZELVI_SHARED_SIGNIN", switch_value, 1);
-    for (const auto& [label, address] : std::vector<std::pair<std::string, std::string>>{
-             {"main", "https://play.zelvi.example/app/velto"}, {"zelvi-battle-1", panel}}) {
+    for (const auto& [label, address] :
+         std::vector<std::pair<std::string, std::string>>{{"main", "https://play.zelvi.example/app/velto"},
+                                                          {"zelvi-battle-1", panel}}) {
       SCOPED_TRACE(label + " on " + address + ", switch " + switch_value);
       std::vector<std::string> answers;
       std::optional<fw::headless::WindowRecord> after;
       ::testing::internal::CaptureStderr();
-      testing::run_with(windows_at({{label, address}}), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+      testing::run_with(windows_at({{label, address}}), [&](fw::AppHandle,
+                                                            fw::headless::HeadlessBackend& backend) {
         answers.push_back(call(backend, label, "zelvi_signin_state"));
         answers.push_back(call(backend, label, "zelvi_signin_mint", json{{"access", "tok"}}));
         answers.push_back(call(backend, label, "zelvi_signin_share", json{{"ticket", "tic"}}));
@@ -105,9 +107,10 @@ TEST_F(SigninCommands, TheGateRefusesOtherPagesAndWindowsBeforeTheSwitch) {
 
       std::string forget;
       ::testing::internal::CaptureStderr();
-      testing::run_with(windows_at({{label, address}}), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-        forget = call(backend, label, "zelvi_signin_forget");
-      });
+      testing::run_with(windows_at({{label, address}}),
+                        [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+                          forget = call(backend, label, "zelvi_signin_forget");
+                        });
       EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                 switch_value == std::string("1") ? "[zelvi-signin] forget: no record\n" : "");
       EXPECT_EQ(forget, "resolved false");
@@ -123,17 +126,19 @@ TEST_F(SigninCommands, SwitchedOffTheyAnswerFalseAndForgetHereStillClearsTheWind
   std::vector<std::string> answers;
   std::optional<fw::headless::WindowRecord> after;
   ::testing::internal::CaptureStderr();
-  testing::run_with(windows_at({{"main", kStart}}), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
-    answers.push_back(call(backend, "main", "zelvi_signin_state"));
-    answers.push_back(call(backend, "main", "zelvi_signin_mint", json{{"access", "tok"}}));
-    answers.push_back(call(backend, "main", "zelvi_signin_share", json{{"ticket", "tic"}}));
-    answers.push_back(call(backend, "main", "zelvi_signin_forget"));
-    answers.push_back(call(backend, "main", "zelvi_signin_forget_here"));
-    after = backend.window("main");
-  });
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[zelvi-signin] forget: this app clears its cookies now\n");
-  EXPECT_EQ(answers, (std::vector<std::string>{"resolved {\"signed_in\":false}", "resolved false", "resolved false",
-                                               "resolved false", "resolved false"}));
+  testing::run_with(windows_at({{"main", kStart}}),
+                    [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+                      answers.push_back(call(backend, "main", "zelvi_signin_state"));
+                      answers.push_back(call(backend, "main", "zelvi_signin_mint", json{{"access", "tok"}}));
+                      answers.push_back(call(backend, "main", "zelvi_signin_share", json{{"ticket", "tic"}}));
+                      answers.push_back(call(backend, "main", "zelvi_signin_forget"));
+                      answers.push_back(call(backend, "main", "zelvi_signin_forget_here"));
+                      after = backend.window("main");
+                    });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[zelvi-signin] forget: this app clears its cookies now\n");
+  EXPECT_EQ(answers, (std::vector<std::string>{"resolved {\"signed_in\":false}", "resolved false",
+                                               "resolved false", "resolved false", "resolved false"}));
   ASSERT_TRUE(after);
   EXPECT_EQ(after->data_clears, 1u);
   // The built-in panel address, not the start address the window came from.
@@ -147,11 +152,13 @@ TEST_F(SigninCommands, SwitchedOffTheyAnswerFalseAndForgetHereStillClearsTheWind
 TEST_F(SigninCommands, StateTellsWhetherAValidRecordIsStoredAndArgumentsComeFirst) {
   std::vector<std::string> answers;
   ::testing::internal::CaptureStderr();
-  testing::run_with(windows_at({{"main", kStart}}), [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
+  testing::run_with(windows_at({{"main", kStart}}), [&](fw::AppHandle,
+                                                        fw::headless::HeadlessBackend& backend) {
     answers.push_back(call(backend, "main", "zelvi_signin_state"));
     store_record();
     answers.push_back(call(backend, "main", "zelvi_signin_state"));
-    ASSERT_TRUE(signin::vault_store(signin::vault_ids(), R"({"v":2,"user_id":"u","refresh_token":"rt.AbcdefghijKLMNOP"})"));
+    ASSERT_TRUE(signin::vault_store(signin::vault_ids(),
+                                    R"({"v":2,"user_id":"u","refresh_token":"rt.AbcdefghijKLMNOP"})"));
     answers.push_back(call(backend, "main", "zelvi_signin_state"));
     // The framework's argument answers come before the gate, even for a foreign page.
     answers.push_back(call(backend, "main", "zelvi_signin_mint"));
@@ -162,14 +169,15 @@ TEST_F(SigninCommands, StateTellsWhetherAValidRecordIsStoredAndArgumentsComeFirs
   });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[zelvi-signin] mint: bad-token\n[zelvi-signin] adopt: bad-ticket\n");
-  EXPECT_EQ(answers,
-            (std::vector<std::string>{
-                "resolved {\"signed_in\":false}", "resolved {\"signed_in\":true}", "resolved {\"signed_in\":false}",
-                "rejected invalid args `access` for command `zelvi_signin_mint`: command zelvi_signin_mint missing "
-                "required key access",
-                "rejected invalid args `ticket` for command `zelvi_signin_share`: invalid type: integer `7`, expected "
-                "a string",
-                "rejected bad-token", "rejected bad-ticket"}));
+  EXPECT_EQ(
+      answers,
+      (std::vector<std::string>{
+          "resolved {\"signed_in\":false}", "resolved {\"signed_in\":true}", "resolved {\"signed_in\":false}",
+          "rejected invalid args `access` for command `zelvi_signin_mint`: command zelvi_signin_mint missing "
+          "required key access",
+          "rejected invalid args `ticket` for command `zelvi_signin_share`: invalid type: integer `7`, expected "
+          "a string",
+          "rejected bad-token", "rejected bad-ticket"}));
   EXPECT_FALSE(fs::exists(dir_ / "device.lock"));
 }
 
@@ -190,7 +198,8 @@ TEST_F(SigninCommands, SigninsWaitingForTheLockHoldNoWorker) {
                         mints.push_back(backend.invoke("main", "zelvi_signin_mint", json{{"access", "tok"}}));
                       // Answered by its task at the gate; it needs a free worker.
                       refused = call(backend, "zelvi-battle-1", "zelvi_signin_mint", json{{"access", "tok"}});
-                      for (auto& mint : mints) answered_before += mint.wait_for(0ms) == std::future_status::ready;
+                      for (auto& mint : mints)
+                        answered_before += mint.wait_for(0ms) == std::future_status::ready;
                       for (auto& mint : mints) later.push_back(text(mint.get()));
                     });
   (void)::testing::internal::GetCapturedStderr();
@@ -207,22 +216,24 @@ TEST_F(SigninCommands, ForgetHereLeavesTheWatchersQuietAndForgetMakesThemAct) {
   std::vector<bool> kept_watching;
   std::optional<fw::headless::WindowRecord> after_here, after_forget, after_again;
   ::testing::internal::CaptureStderr();
-  testing::run_with(windows_at({{"main", kStart}}), [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
-    const auto window = *app.get_window("main");
-    answers.push_back(call(backend, "main", "zelvi_signin_forget_here"));
-    kept_watching.push_back(check_signed_out_elsewhere(window, kStart));
-    after_here = backend.window("main");
-    answers.push_back(call(backend, "main", "zelvi_signin_forget"));
-    kept_watching.push_back(check_signed_out_elsewhere(window, kStart));
-    after_forget = backend.window("main");
-    kept_watching.push_back(check_signed_out_elsewhere(window, kStart));
-    after_again = backend.window("main");
-  });
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[zelvi-signin] forget: record removed\n"
-            "[zelvi-signin] forget: this app clears its cookies now\n"
-            "[zelvi-signin] forget: no record\n"
-            "[zelvi-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n");
+  testing::run_with(windows_at({{"main", kStart}}),
+                    [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
+                      const auto window = *app.get_window("main");
+                      answers.push_back(call(backend, "main", "zelvi_signin_forget_here"));
+                      kept_watching.push_back(check_signed_out_elsewhere(window, kStart));
+                      after_here = backend.window("main");
+                      answers.push_back(call(backend, "main", "zelvi_signin_forget"));
+                      kept_watching.push_back(check_signed_out_elsewhere(window, kStart));
+                      after_forget = backend.window("main");
+                      kept_watching.push_back(check_signed_out_elsewhere(window, kStart));
+                      after_again = backend.window("main");
+                    });
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "[zelvi-signin] forget: record removed\n"
+      "[zelvi-signin] forget: this app clears its cookies now\n"
+      "[zelvi-signin] forget: no record\n"
+      "[zelvi-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n");
   EXPECT_EQ(answers, (std::vector<std::string>{"resolved true", "resolved false"}));
   EXPECT_EQ(kept_watching, (std::vector<bool>{true, true, true}));
   ASSERT_TRUE(after_here && after_forget && after_again);
@@ -261,20 +272,23 @@ TEST_F(SigninCommands, ACheckActsOnlyOnANewerStampAndOnlyOnce) {
     std::vector<bool> kept_watching;
     std::optional<fw::headless::WindowRecord> after;
     ::testing::internal::CaptureStderr();
-    testing::run_with(windows_at({{"main", panel_address()}}), [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
-      const auto window = *app.get_window("main");
-      kept_watching.push_back(check_signed_out_elsewhere(window, c.target));
-      kept_watching.push_back(check_signed_out_elsewhere(window, c.target));
-      after = backend.window("main");
-    });
+    testing::run_with(windows_at({{"main", panel_address()}}),
+                      [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
+                        const auto window = *app.get_window("main");
+                        kept_watching.push_back(check_signed_out_elsewhere(window, c.target));
+                        kept_watching.push_back(check_signed_out_elsewhere(window, c.target));
+                        after = backend.window("main");
+                      });
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(kept_watching, (std::vector<bool>{true, true}));
-    EXPECT_EQ(log, c.acts ? "[zelvi-signin] signed out elsewhere: clearing this app's cookies and showing the "
-                            "sign-in wall\n"
-                          : "");
+    EXPECT_EQ(log, c.acts
+                       ? "[zelvi-signin] signed out elsewhere: clearing this app's cookies and showing the "
+                         "sign-in wall\n"
+                       : "");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->data_clears, c.acts ? 1u : 0u);
-    EXPECT_EQ(after->navigations, c.navigates ? std::vector<std::string>{c.target} : std::vector<std::string>{});
+    EXPECT_EQ(after->navigations,
+              c.navigates ? std::vector<std::string>{c.target} : std::vector<std::string>{});
     EXPECT_EQ(last_seen_signout.load(), c.acts ? c.marker.value_or(0) : c.last_seen);
   }
 }

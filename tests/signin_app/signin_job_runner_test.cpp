@@ -148,10 +148,22 @@ TEST_F(SigninJobRunner, EveryCallReadsTheSwitchAfresh) {
     const char* value;  // nullptr: unset
     bool runs;
   };
-  const Case cases[] = {{"0", false},   {nullptr, true}, {"\t0\xE3\x80\x80", false}, {"", true},
-                        {"0\n", false}, {"1", true},     {" 0", false},             {"00", true},
-                        {"0", false},   {"false", true}, {"off", true},             {" 1 ", true},
-                        {"0 0", true},  {"\xFF" "0", true}};
+  const Case cases[] = {{"0", false},
+                        {nullptr, true},
+                        {"\t0\xE3\x80\x80", false},
+                        {"", true},
+                        {"0\n", false},
+                        {"1", true},
+                        {" 0", false},
+                        {"00", true},
+                        {"0", false},
+                        {"false", true},
+                        {"off", true},
+                        {" 1 ", true},
+                        {"0 0", true},
+                        {"\xFF"
+                         "0",
+                         true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     if (c.value) ::setenv("ZELVI_SHARED_SIGNIN", c.value, 1);

@@ -54,11 +54,12 @@ TEST_P(ServerNames, AreReachedAndTrusted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ServerNames,
-                         ::testing::Values("127.0.0.1", "localhost", "app.zelvi.localhost", "panel.zelvi.localhost",
-                                           "::1"),
+                         ::testing::Values("127.0.0.1", "localhost", "app.zelvi.localhost",
+                                           "panel.zelvi.localhost", "::1"),
                          [](const auto& info) {
                            std::string name = info.param;
-                           for (char& c : name) if (c == '.' || c == ':') c = '_';
+                           for (char& c : name)
+                             if (c == '.' || c == ':') c = '_';
                            return name;
                          });
 
@@ -92,12 +93,13 @@ TEST_P(UntrustedServer, IsUnavailable) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UntrustedServer,
-                         ::testing::Values(TrustCase{"system_trust_only", "127.0.0.1", TrustCase::no_extra_ca},
-                                           TrustCase{"unreadable_extra_file", "127.0.0.1", TrustCase::missing_file},
-                                           TrustCase{"another_authority", "127.0.0.1", TrustCase::other_ca},
-                                           TrustCase{"name_not_in_certificate", "other.localhost", TrustCase::server_ca}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UntrustedServer,
+    ::testing::Values(TrustCase{"system_trust_only", "127.0.0.1", TrustCase::no_extra_ca},
+                      TrustCase{"unreadable_extra_file", "127.0.0.1", TrustCase::missing_file},
+                      TrustCase{"another_authority", "127.0.0.1", TrustCase::other_ca},
+                      TrustCase{"name_not_in_certificate", "other.localhost", TrustCase::server_ca}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SigninApiTest, AClosedPortIsUnavailable) {
   // A port that was just free: nothing listens there.

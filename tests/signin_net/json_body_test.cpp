@@ -28,18 +28,18 @@ TEST_P(JsonBodyEscaping, EscapesOnlyQuoteBackslashAndControls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonBodyEscaping,
-    ::testing::Values(
-        EscapeCase{"plain", "abc-._~/+=", "\"abc-._~/+=\""},
-        EscapeCase{"empty", "", "\"\""},
-        EscapeCase{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-        EscapeCase{"short_escapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-        EscapeCase{"other_controls", std::string("\x00\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
-        EscapeCase{"delete_is_not_a_control_in_json", "\x7f", "\"\x7f\""},
-        EscapeCase{"two_byte_utf8", "\xC3\xA9", "\"\xC3\xA9\""},
-        EscapeCase{"three_byte_utf8", "\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
-        EscapeCase{"four_byte_utf8", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
-        EscapeCase{"line_and_paragraph_separators", "\xE2\x80\xA8\xE2\x80\xA9", "\"\xE2\x80\xA8\xE2\x80\xA9\""},
-        EscapeCase{"mixed", "\xD9\x88\"\n", "\"\xD9\x88\\\"\\n\""}),
+    ::testing::Values(EscapeCase{"plain", "abc-._~/+=", "\"abc-._~/+=\""}, EscapeCase{"empty", "", "\"\""},
+                      EscapeCase{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                      EscapeCase{"short_escapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+                      EscapeCase{"other_controls", std::string("\x00\x01\x1f", 3),
+                                 "\"\\u0000\\u0001\\u001f\""},
+                      EscapeCase{"delete_is_not_a_control_in_json", "\x7f", "\"\x7f\""},
+                      EscapeCase{"two_byte_utf8", "\xC3\xA9", "\"\xC3\xA9\""},
+                      EscapeCase{"three_byte_utf8", "\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
+                      EscapeCase{"four_byte_utf8", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+                      EscapeCase{"line_and_paragraph_separators", "\xE2\x80\xA8\xE2\x80\xA9",
+                                 "\"\xE2\x80\xA8\xE2\x80\xA9\""},
+                      EscapeCase{"mixed", "\xD9\x88\"\n", "\"\xD9\x88\\\"\\n\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonBody, KeepsMembersInTheOrderGivenWithoutWhiteSpace) {

@@ -1,6 +1,6 @@
-// Reading a reply or a stored record as JSON frees no memory that still holds a part of it. This executable replaces the
-// global operator new and delete: while a parse is watched, every block given back is searched for the
-// secret before it is freed.
+// Reading a reply or a stored record as JSON frees no memory that still holds a part of it. This executable
+// replaces the global operator new and delete: while a parse is watched, every block given back is searched
+// for the secret before it is freed.
 #include <malloc.h>
 #include <string.h>
 
@@ -22,7 +22,8 @@ std::atomic<bool> watching{false};
 std::atomic<int> freed_with_secret{0};
 
 void inspect(void* block, std::size_t size) noexcept {
-  if (watching.load(std::memory_order_relaxed) && memmem(block, size, kSecret, sizeof kSecret - 1) != nullptr) {
+  if (watching.load(std::memory_order_relaxed) &&
+      memmem(block, size, kSecret, sizeof kSecret - 1) != nullptr) {
     freed_with_secret.fetch_add(1);
   }
 }
@@ -67,8 +68,10 @@ TEST(SecretJsonParse, FreesNothingThatHeldTheSecret) {
   const std::vector<Case> cases = {
       {"ticket", R"({"ticket":")" + secret + R"("})", true},
       {"long ticket", R"({"ticket":")" + long_secret + R"("})", true},
-      {"session", R"({"user":{"id":")" + secret + R"("},"token":")" + long_secret + R"(","refreshToken":")" +
-                      secret + R"("})", true},
+      {"session",
+       R"({"user":{"id":")" + secret + R"("},"token":")" + long_secret + R"(","refreshToken":")" + secret +
+           R"("})",
+       true},
       {"escapes", R"({"ticket":"\")" + secret + R"(\n\u00e9"})", true},
       {"as a member name", R"({")" + long_secret + R"(":1})", true},
       {"in an array", R"([")" + secret + R"(",")" + long_secret + R"("])", true},
@@ -87,7 +90,8 @@ TEST(SecretJsonParse, FreesNothingThatHeldTheSecret) {
 TEST(SecretJsonParse, ReadingARecordFreesNothingThatHeldTheSecret) {
   const std::string token = std::string(kSecret) + std::string(3000, 'z');
   const auto record = [&](const std::string& v, const std::string& extra) {
-    return R"({"v":)" + v + R"(,"user_id":"u",)" + extra + R"("refresh_token":")" + token + R"(","updated_at":1})";
+    return R"({"v":)" + v + R"(,"user_id":"u",)" + extra + R"("refresh_token":")" + token +
+           R"(","updated_at":1})";
   };
   struct Case {
     const char* name;

@@ -16,7 +16,8 @@ constexpr NetError refused = NetError::Refused;
 constexpr NetError unavailable = NetError::Unavailable;
 constexpr NetError bad_reply = NetError::BadReply;
 
-const std::string session_ok = R"({"user":{"id":"u-1","name":"x"},"token":"acc","refreshToken":"ref-0123456789abcdef"})";
+const std::string session_ok =
+    R"({"user":{"id":"u-1","name":"x"},"token":"acc","refreshToken":"ref-0123456789abcdef"})";
 
 struct ReplyCase {
   const char* name;
@@ -36,17 +37,46 @@ Reply with_bom(std::string body) { return Reply::json(200, "\xEF\xBB\xBF" + body
 
 const ReplyCase reply_cases[] = {
     // The ticket request.
-    {"mint_16_byte_ticket", Call::Mint, Reply::json(200, R"({"ticket":"0123456789abcdef"})"), {}, {"0123456789abcdef"}},
-    {"mint_any_2xx", Call::Mint, Reply::json(201, R"({"ticket":"0123456789abcdef"})"), {}, {"0123456789abcdef"}},
-    {"mint_extra_members_and_white_space", Call::Mint,
-     Reply::json(200, " \r\n\t{\"a\":[1,{}],\"ticket\":\"0123456789abcdef\",\"z\":null} \n"), {}, {"0123456789abcdef"}},
-    {"mint_escapes_decoded", Call::Mint, Reply::json(200, R"({"ticket":"\u0041BCDEFGHIJKLMNO\/"})"), {}, {"ABCDEFGHIJKLMNO/"}},
-    {"mint_utf8_counted_in_bytes", Call::Mint, Reply::json(200, "{\"ticket\":\"\xC3\xA9" "0123456789abcd\"}"), {},
-     {"\xC3\xA9" "0123456789abcd"}},
+    {"mint_16_byte_ticket",
+     Call::Mint,
+     Reply::json(200, R"({"ticket":"0123456789abcdef"})"),
+     {},
+     {"0123456789abcdef"}},
+    {"mint_any_2xx",
+     Call::Mint,
+     Reply::json(201, R"({"ticket":"0123456789abcdef"})"),
+     {},
+     {"0123456789abcdef"}},
+    {"mint_extra_members_and_white_space",
+     Call::Mint,
+     Reply::json(200, " \r\n\t{\"a\":[1,{}],\"ticket\":\"0123456789abcdef\",\"z\":null} \n"),
+     {},
+     {"0123456789abcdef"}},
+    {"mint_escapes_decoded",
+     Call::Mint,
+     Reply::json(200, R"({"ticket":"\u0041BCDEFGHIJKLMNO\/"})"),
+     {},
+     {"ABCDEFGHIJKLMNO/"}},
+    {"mint_utf8_counted_in_bytes",
+     Call::Mint,
+     Reply::json(200,
+                 "{\"ticket\":\"\xC3\xA9"
+                 "0123456789abcd\"}"),
+     {},
+     {"\xC3\xA9"
+      "0123456789abcd"}},
     {"mint_15_byte_ticket", Call::Mint, Reply::json(200, R"({"ticket":"0123456789abcde"})"), bad_reply, {}},
-    {"mint_ticket_a_number", Call::Mint, Reply::json(200, R"({"ticket":1234567890123456789})"), bad_reply, {}},
+    {"mint_ticket_a_number",
+     Call::Mint,
+     Reply::json(200, R"({"ticket":1234567890123456789})"),
+     bad_reply,
+     {}},
     {"mint_no_ticket", Call::Mint, Reply::json(200, R"({"Ticket":"0123456789abcdef"})"), bad_reply, {}},
-    {"mint_ticket_nested_only", Call::Mint, Reply::json(200, R"({"data":{"ticket":"0123456789abcdef"}})"), bad_reply, {}},
+    {"mint_ticket_nested_only",
+     Call::Mint,
+     Reply::json(200, R"({"data":{"ticket":"0123456789abcdef"}})"),
+     bad_reply,
+     {}},
     {"mint_array", Call::Mint, Reply::json(200, R"([{"ticket":"0123456789abcdef"}])"), bad_reply, {}},
     {"mint_empty_body", Call::Mint, Reply::json(200, ""), bad_reply, {}},
     {"mint_white_space_only", Call::Mint, Reply::json(200, " \n "), bad_reply, {}},
@@ -65,32 +95,72 @@ const ReplyCase reply_cases[] = {
 
     // The ticket exchange.
     {"exchange_ok", Call::Exchange, Reply::json(200, session_ok), {}, {"u-1", "acc", "ref-0123456789abcdef"}},
-    {"exchange_empty_token_accepted", Call::Exchange,
-     Reply::json(200, R"({"user":{"id":"u-1"},"token":"","refreshToken":"r"})"), {}, {"u-1", "", "r"}},
-    {"exchange_user_a_string", Call::Exchange, Reply::json(200, R"({"user":"u-1","token":"a","refreshToken":"r"})"),
-     bad_reply, {}},
-    {"exchange_user_without_id", Call::Exchange,
-     Reply::json(200, R"({"user":{"uid":"u-1"},"token":"a","refreshToken":"r"})"), bad_reply, {}},
-    {"exchange_id_empty", Call::Exchange, Reply::json(200, R"({"user":{"id":""},"token":"a","refreshToken":"r"})"),
-     bad_reply, {}},
-    {"exchange_id_a_number", Call::Exchange, Reply::json(200, R"({"user":{"id":7},"token":"a","refreshToken":"r"})"),
-     bad_reply, {}},
-    {"exchange_no_token", Call::Exchange, Reply::json(200, R"({"user":{"id":"u"},"refreshToken":"r"})"), bad_reply, {}},
-    {"exchange_no_refresh_token", Call::Exchange, Reply::json(200, R"({"user":{"id":"u"},"token":"a"})"), bad_reply, {}},
-    {"exchange_refresh_token_null", Call::Exchange,
-     Reply::json(200, R"({"user":{"id":"u"},"token":"a","refreshToken":null})"), bad_reply, {}},
+    {"exchange_empty_token_accepted",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"id":"u-1"},"token":"","refreshToken":"r"})"),
+     {},
+     {"u-1", "", "r"}},
+    {"exchange_user_a_string",
+     Call::Exchange,
+     Reply::json(200, R"({"user":"u-1","token":"a","refreshToken":"r"})"),
+     bad_reply,
+     {}},
+    {"exchange_user_without_id",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"uid":"u-1"},"token":"a","refreshToken":"r"})"),
+     bad_reply,
+     {}},
+    {"exchange_id_empty",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"id":""},"token":"a","refreshToken":"r"})"),
+     bad_reply,
+     {}},
+    {"exchange_id_a_number",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"id":7},"token":"a","refreshToken":"r"})"),
+     bad_reply,
+     {}},
+    {"exchange_no_token",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"id":"u"},"refreshToken":"r"})"),
+     bad_reply,
+     {}},
+    {"exchange_no_refresh_token",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"id":"u"},"token":"a"})"),
+     bad_reply,
+     {}},
+    {"exchange_refresh_token_null",
+     Call::Exchange,
+     Reply::json(200, R"({"user":{"id":"u"},"token":"a","refreshToken":null})"),
+     bad_reply,
+     {}},
     {"exchange_array", Call::Exchange, Reply::json(200, "[" + session_ok + "]"), bad_reply, {}},
     {"exchange_401", Call::Exchange, Reply::json(401, session_ok), refused, {}},
     {"exchange_503", Call::Exchange, Reply::json(503, session_ok), unavailable, {}},
 
     // The refresh.
-    {"refresh_ok", Call::Refresh, Reply::json(200, R"({"token":"new-acc","refreshToken":"new-ref"})"), {},
+    {"refresh_ok",
+     Call::Refresh,
+     Reply::json(200, R"({"token":"new-acc","refreshToken":"new-ref"})"),
+     {},
      {"new-acc", "new-ref"}},
-    {"refresh_empty_strings_accepted", Call::Refresh, Reply::json(200, R"({"token":"","refreshToken":""})"), {},
+    {"refresh_empty_strings_accepted",
+     Call::Refresh,
+     Reply::json(200, R"({"token":"","refreshToken":""})"),
+     {},
      {"", ""}},
     {"refresh_no_refresh_token", Call::Refresh, Reply::json(200, R"({"token":"a"})"), bad_reply, {}},
-    {"refresh_token_null", Call::Refresh, Reply::json(200, R"({"token":null,"refreshToken":"r"})"), bad_reply, {}},
-    {"refresh_array", Call::Refresh, Reply::json(200, R"([{"token":"a","refreshToken":"r"}])"), bad_reply, {}},
+    {"refresh_token_null",
+     Call::Refresh,
+     Reply::json(200, R"({"token":null,"refreshToken":"r"})"),
+     bad_reply,
+     {}},
+    {"refresh_array",
+     Call::Refresh,
+     Reply::json(200, R"([{"token":"a","refreshToken":"r"}])"),
+     bad_reply,
+     {}},
     {"refresh_403", Call::Refresh, Reply::json(403, ""), refused, {}},
     {"refresh_500", Call::Refresh, Reply::json(500, ""), unavailable, {}},
 
@@ -132,12 +202,13 @@ const WireCase wire_cases[] = {
     {"logout", Call::Logout, "ref-1", R"({"everywhere":true,"refreshToken":"ref-1"})", std::nullopt},
     {"mint", Call::Mint, "acc-1", R"({"panel":"sulo-desktop"})", "Bearer acc-1"},
     {"exchange", Call::Exchange, "tkt-1", R"({"ticket":"tkt-1"})", std::nullopt},
-    {"exchange_escaped", Call::Exchange, "a\"b\\c\n\xC3\xA9/", "{\"ticket\":\"a\\\"b\\\\c\\n\xC3\xA9/\"}", std::nullopt},
+    {"exchange_escaped", Call::Exchange, "a\"b\\c\n\xC3\xA9/", "{\"ticket\":\"a\\\"b\\\\c\\n\xC3\xA9/\"}",
+     std::nullopt},
     {"refresh_blanks_kept", Call::Refresh, " r ", R"({"refreshToken":" r "})", std::nullopt},
     // The server's parser trims blanks at the end of a header value, so only the leading ones show here.
     {"mint_blanks_kept", Call::Mint, " a b", R"({"panel":"sulo-desktop"})", "Bearer  a b"},
-    {"mint_tab_and_high_bytes_sent_as_they_are", Call::Mint, "a\tb\xC3\xA9\xFF", R"({"panel":"sulo-desktop"})",
-     "Bearer a\tb\xC3\xA9\xFF"},
+    {"mint_tab_and_high_bytes_sent_as_they_are", Call::Mint, "a\tb\xC3\xA9\xFF",
+     R"({"panel":"sulo-desktop"})", "Bearer a\tb\xC3\xA9\xFF"},
 };
 
 class RequestWireForm : public SigninApiTest, public ::testing::WithParamInterface<WireCase> {};
@@ -161,7 +232,8 @@ TEST_P(RequestWireForm, SendsTheExactBodyAndHeaders) {
   EXPECT_EQ(request.header("Authorization"), c.authorization);
   std::set<std::string> names;
   for (const auto& [name, value] : request.headers) names.insert(name);
-  const std::set<std::string> allowed{"Host", "Accept", "User-Agent", "Content-Type", "Content-Length", "Authorization"};
+  const std::set<std::string> allowed{"Host",         "Accept",         "User-Agent",
+                                      "Content-Type", "Content-Length", "Authorization"};
   for (const auto& name : names) EXPECT_TRUE(allowed.contains(name)) << "unexpected header " << name;
   for (const auto& name : names) EXPECT_EQ(request.header_count(name), 1u) << name;
 }
@@ -187,13 +259,15 @@ TEST_P(UnsendableAccessToken, SendsNothingAndIsUnavailable) {
 
 INSTANTIATE_TEST_SUITE_P(Tokens, UnsendableAccessToken,
                          ::testing::Values(std::string("tok\nx"), std::string("tok\r\nX-Evil: 1"),
-                                           std::string("tok\r"), std::string("\x01tok"), std::string("tok\x1f"),
-                                           std::string("tok\x7f"), std::string("to\0k", 4)));
+                                           std::string("tok\r"), std::string("\x01tok"),
+                                           std::string("tok\x1f"), std::string("tok\x7f"),
+                                           std::string("to\0k", 4)));
 
 TEST_F(SigninApiTest, MintThenExchangeOnOneClient) {
   server.on("POST", "/api/sso/ticket", Reply::json(200, R"({"ticket":"0123456789abcdef"})"));
   server.on("POST", "/api/sso/client-session", [](const zv::test::RecordedRequest& request) {
-    return request.body == R"({"ticket":"0123456789abcdef"})" ? Reply::json(200, session_ok) : Reply::json(400, "");
+    return request.body == R"({"ticket":"0123456789abcdef"})" ? Reply::json(200, session_ok)
+                                                              : Reply::json(400, "");
   });
   HttpClient client = http_client();
 

@@ -25,11 +25,11 @@ inline bool conformance_required() {
 }  // namespace zv::test
 
 // In a test body: skips the test (or, when required, fails it) unless the file is there.
-#define ZV_SKIP_WITHOUT_CONFORMANCE_FILE(path)                                                            \
-  do {                                                                                                    \
-    if (!std::filesystem::exists(path)) {                                                                 \
-      if (::zv::test::conformance_required()) FAIL() << "conformance data missing: " << (path);           \
-      GTEST_SKIP() << "no conformance data at " << (path)                                                 \
+#define ZV_SKIP_WITHOUT_CONFORMANCE_FILE(path)                                                          \
+  do {                                                                                                  \
+    if (!std::filesystem::exists(path)) {                                                               \
+      if (::zv::test::conformance_required()) FAIL() << "conformance data missing: " << (path);         \
+      GTEST_SKIP() << "no conformance data at " << (path)                                               \
                    << ": the shared folder beside the project is absent (cmake -DZV_SHARED_DIR=<dir>)"; \
-    }                                                                                                     \
+    }                                                                                                   \
   } while (false)

@@ -45,7 +45,8 @@ inline int run_driven(App& app, const std::function<void(AppHandle)>& drive, std
   });
   std::thread watchdog([&] {
     auto until = std::chrono::steady_clock::now() + limit;
-    while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!finished && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!finished) handle.exit(kWatchdogCode);
   });
   int code = app.run();

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <thread>
 
 #include <httplib.h>
@@ -85,8 +85,9 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 std::size_t RecordedRequest::header_count(std::string_view name) const {
-  return static_cast<std::size_t>(
-      std::count_if(headers.begin(), headers.end(), [&](const auto& entry) { return same_name(entry.first, name); }));
+  return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(), [&](const auto& entry) {
+    return same_name(entry.first, name);
+  }));
 }
 
 Reply Reply::json(int status, std::string body) {
@@ -168,17 +169,19 @@ struct HttpsServer::State {
       return;
     }
     const std::size_t prefix = std::min(*reply->body_prefix, reply->body.size());
-    response.set_content_provider(
-        reply->body.size(), reply->content_type,
-        [this, reply, prefix](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-          if (offset < prefix) return sink.write(reply->body.data() + offset, prefix - offset);
-          if (reply->body_never_finishes) {
-            hold_until_stopped();
-            return false;
-          }
-          if (!pause(reply->body_delay)) return false;
-          return sink.write(reply->body.data() + offset, reply->body.size() - offset);
-        });
+    response.set_content_provider(reply->body.size(), reply->content_type,
+                                  [this, reply, prefix](std::size_t offset, std::size_t,
+                                                        httplib::DataSink& sink) {
+                                    if (offset < prefix)
+                                      return sink.write(reply->body.data() + offset, prefix - offset);
+                                    if (reply->body_never_finishes) {
+                                      hold_until_stopped();
+                                      return false;
+                                    }
+                                    if (!pause(reply->body_delay)) return false;
+                                    return sink.write(reply->body.data() + offset,
+                                                      reply->body.size() - offset);
+                                  });
   }
 
   std::unique_ptr<Listener> make_listener() {
@@ -190,7 +193,9 @@ struct HttpsServer::State {
     server->set_read_timeout(2, 0);
     server->set_write_timeout(5, 0);
     const std::string any = ".*";
-    auto handler = [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); };
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+      serve(request, response);
+    };
     server->Get(any, handler);
     server->Post(any, handler);
     server->Put(any, handler);
@@ -290,7 +295,8 @@ void HttpsServer::on(std::string method, std::string path, Handler handler) {
 }
 
 void HttpsServer::on(std::string method, std::string path, Reply reply) {
-  on(std::move(method), std::move(path), [reply = std::move(reply)](const RecordedRequest&) { return reply; });
+  on(std::move(method), std::move(path),
+     [reply = std::move(reply)](const RecordedRequest&) { return reply; });
 }
 
 void HttpsServer::otherwise(Handler handler) {

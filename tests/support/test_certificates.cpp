@@ -45,15 +45,18 @@ bool set_random_serial(X509* cert) {
 }
 
 // A certificate for `key`, signed by the issuer (itself when none is given).
-Cert make_certificate(EVP_PKEY* key, const char* common_name, bool authority, X509* issuer, EVP_PKEY* issuer_key) {
+Cert make_certificate(EVP_PKEY* key, const char* common_name, bool authority, X509* issuer,
+                      EVP_PKEY* issuer_key) {
   Cert cert(X509_new());
   if (!cert || X509_set_version(cert.get(), 2) != 1 || !set_random_serial(cert.get())) return nullptr;
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 24 * 3600);
   if (X509_set_pubkey(cert.get(), key) != 1) return nullptr;
   X509_NAME* subject = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Zelvi tests"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Zelvi tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name),
+                             -1, -1, 0);
   X509* signer = issuer != nullptr ? issuer : cert.get();
   if (X509_set_issuer_name(cert.get(), X509_get_subject_name(signer)) != 1) return nullptr;
 
@@ -103,7 +106,8 @@ std::optional<TestCertificateFiles> make_test_certificates(const std::string& di
   if (!server) return std::nullopt;
 
   TestCertificateFiles files{dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem"};
-  if (!write_pem(files.ca_pem, authority.get(), nullptr) || !write_pem(files.cert_pem, server.get(), authority.get()) ||
+  if (!write_pem(files.ca_pem, authority.get(), nullptr) ||
+      !write_pem(files.cert_pem, server.get(), authority.get()) ||
       !write_key(files.key_pem, server_key.get())) {
     return std::nullopt;
   }

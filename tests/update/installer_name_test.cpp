@@ -18,7 +18,7 @@ TEST(InstallerFileName, KeepsTheLastPartsPermittedCharactersAndChecksTheKind) {
       {"a/b\\c/setup.msi", "setup.msi"},
       {"Zelvi-Velto_1.2.AppImage", "Zelvi-Velto_1.2.AppImage"},
       {"zelvi.DEB", "zelvi.DEB"},
-      {"..setup.exe..", "setup.exe"},  // points go from both ends
+      {"..setup.exe..", "setup.exe"},        // points go from both ends
       {"s\xC3\xA9tup\x01.msi", "stup.msi"},  // non-ASCII and control bytes are dropped
       {permitted128, permitted128},
       {"  " + permitted128 + "  ", permitted128},  // dropped characters do not count

@@ -13,7 +13,8 @@ namespace zv::shell {
 std::expected<void, std::string> verify_installer_signature(const std::filesystem::path& installer) {
   std::ifstream in(installer, std::ios::binary);
   const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (content.find(testing::kTestSignedMarker) == std::string::npos) return std::unexpected(testing::kTestRefusal);
+  if (content.find(testing::kTestSignedMarker) == std::string::npos)
+    return std::unexpected(testing::kTestRefusal);
   if (content.find(testing::kChangedWhileCheckedMarker) != std::string::npos) {
     std::ofstream(installer, std::ios::binary | std::ios::app) << 'x';
   }

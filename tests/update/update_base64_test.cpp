@@ -9,7 +9,9 @@
 namespace zv::shell {
 namespace {
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(UpdateBase64, DecodesAsPagesWriteIt) {
   struct Case {

@@ -65,8 +65,9 @@ TEST_F(UpdateChunk, EveryTakenChunkTellsEveryWindowItsProgressInOrder) {
   EXPECT_EQ(answers[2], "1");
   EXPECT_EQ(answers[3], "1");
   EXPECT_EQ(answers[4], "bad base64");
-  EXPECT_EQ(answers[5],
-            "invalid args `data` for command `zelvi_update_chunk`: invalid type: integer `7`, expected a string");
+  EXPECT_EQ(
+      answers[5],
+      "invalid args `data` for command `zelvi_update_chunk`: invalid type: integer `7`, expected a string");
   EXPECT_EQ(answers[6], "199");
   const std::vector<std::string> expected{R"({"received":1,"total":200,"percent":1})",
                                           R"({"received":1,"total":200,"percent":1})",

@@ -145,7 +145,8 @@ TEST_F(UpdateDownload, ADownloadDirectoryThatIsNotThisUsersPrivateOneIsRefusedAn
     std::function<void()> prepare;
   };
   const Case cases[] = {
-      {"a symbolic link to a directory", [&] { std::filesystem::create_directory_symlink(elsewhere, download_dir()); }},
+      {"a symbolic link to a directory",
+       [&] { std::filesystem::create_directory_symlink(elsewhere, download_dir()); }},
       {"a directory of another user",
        [&] {
          std::filesystem::create_directory(download_dir());
@@ -182,7 +183,8 @@ TEST_F(UpdateDownload, AnInstallerPathThatIsNoRegularFileIsNeverOpenedThrough) {
   ASSERT_EQ(::mkfifo((download_dir() / "pipe.deb").c_str(), 0600), 0);
   UpdateSlot slot;
   EXPECT_EQ(error_of(begin_download(slot, "setup.exe", 0)), kNotARegularFile);
-  EXPECT_EQ(error_of(begin_download(slot, "pipe.deb", 0)), kNotARegularFile);  // and did not wait for a reader
+  EXPECT_EQ(error_of(begin_download(slot, "pipe.deb", 0)),
+            kNotARegularFile);  // and did not wait for a reader
   EXPECT_EQ(read(victim), "keep");
 
   // A download whose file is replaced by a link afterwards appends nothing through it.

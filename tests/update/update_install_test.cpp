@@ -47,7 +47,8 @@ class UpdateInstall : public testing::UpdateDirTest {
   void SetUp() override {
     UpdateDirTest::SetUp();
     std::filesystem::create_directory(tmp() / "bin");
-    for (const char* name : {"cmd", "xdg-open"}) std::filesystem::create_symlink(ZV_RECORDING_LAUNCHER, tmp() / "bin" / name);
+    for (const char* name : {"cmd", "xdg-open"})
+      std::filesystem::create_symlink(ZV_RECORDING_LAUNCHER, tmp() / "bin" / name);
     old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", ((tmp() / "bin").string() + ":" + old_path_).c_str(), 1);
     ::setenv("ZV_LAUNCH_LOG", log_path().c_str(), 1);
@@ -101,7 +102,8 @@ int zombie_children() {
     if (close == std::string::npos) continue;
     char state = 0;
     int ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid() && state == 'Z')
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid() &&
+        state == 'Z')
       ++zombies;
   }
   if (proc) ::closedir(proc);
@@ -124,9 +126,10 @@ std::string fd_target(int fd) {
 TEST_F(UpdateInstall, AVerifiedInstallerStartsByItsKindAndTheApplicationEndsWithCodeZeroAfterIt) {
   const std::string signed_content = std::string("payload ") + testing::kTestSignedMarker + "\n";
   // The AppImage records how it was started: its arguments and where its three streams lead.
-  const std::string appimage = std::string("#!/bin/sh\n# ") + testing::kTestSignedMarker +
-                               "\nprintf 'appimage|%s|%s|%s|%s\\n' \"$#\" \"$(readlink /proc/$$/fd/0)\" "
-                               "\"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" >> \"$ZV_LAUNCH_LOG\"\n";
+  const std::string appimage =
+      std::string("#!/bin/sh\n# ") + testing::kTestSignedMarker +
+      "\nprintf 'appimage|%s|%s|%s|%s\\n' \"$#\" \"$(readlink /proc/$$/fd/0)\" "
+      "\"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" >> \"$ZV_LAUNCH_LOG\"\n";
   struct Case {
     std::string filename, content, launch;  // the launch line, "@" standing for the installer's path
   };
@@ -140,11 +143,12 @@ TEST_F(UpdateInstall, AVerifiedInstallerStartsByItsKindAndTheApplicationEndsWith
     std::filesystem::remove(log_path());
     fw::InvokeResult begun, installed;
     std::optional<Clock::duration> exit_after;
-    const int code = testing::run_with(main_window_with_slot(), [&](fw::AppHandle app, fw::headless::HeadlessBackend& b) {
-      std::tie(begun, installed) = upload_and_install(b, c.filename, c.content);
-      const auto answered = Clock::now();
-      if (auto ended = loop_end(app)) exit_after = *ended - answered;
-    });
+    const int code =
+        testing::run_with(main_window_with_slot(), [&](fw::AppHandle app, fw::headless::HeadlessBackend& b) {
+          std::tie(begun, installed) = upload_and_install(b, c.filename, c.content);
+          const auto answered = Clock::now();
+          if (auto ended = loop_end(app)) exit_after = *ended - answered;
+        });
     ASSERT_TRUE(begun) << c.filename << " " << text(begun);
     const std::string path = begun->get<std::string>();
     EXPECT_EQ(text(installed), "resolved " + json(path).dump()) << c.filename;
@@ -189,15 +193,16 @@ TEST_F(UpdateInstall, ARefusedOrUnstartableInstallerStartsNothingAndTheApplicati
     if (!c.cmd_on_path) std::filesystem::remove(tmp() / "bin" / "cmd");
     fw::InvokeResult installed, later_chunk, again;
     bool loop_ran_on = false;
-    const int code = testing::run_with(main_window_with_slot(), [&](fw::AppHandle app, fw::headless::HeadlessBackend& b) {
-      installed = upload_and_install(b, c.filename, c.content).second;
-      // Past the time a start would have ended the application, it still answers, and the download is
-      // as it was: more can be sent, and the install is refused again.
-      std::this_thread::sleep_for(1500ms);
-      loop_ran_on = app.run_on_main([] {});
-      later_chunk = call(b, "zelvi_update_chunk", {{"data", ""}});
-      again = call(b, "zelvi_update_install");
-    });
+    const int code =
+        testing::run_with(main_window_with_slot(), [&](fw::AppHandle app, fw::headless::HeadlessBackend& b) {
+          installed = upload_and_install(b, c.filename, c.content).second;
+          // Past the time a start would have ended the application, it still answers, and the download is
+          // as it was: more can be sent, and the install is refused again.
+          std::this_thread::sleep_for(1500ms);
+          loop_ran_on = app.run_on_main([] {});
+          later_chunk = call(b, "zelvi_update_chunk", {{"data", ""}});
+          again = call(b, "zelvi_update_install");
+        });
     EXPECT_EQ(text(installed), c.answer) << c.filename;
     EXPECT_TRUE(loop_ran_on) << c.filename;
     EXPECT_EQ(text(later_chunk), "resolved " + std::to_string(c.content.size())) << c.filename;

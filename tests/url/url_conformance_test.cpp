@@ -78,9 +78,10 @@ TEST(UrlConformance, EveryCaseOfUrlTestData) {
   for (const auto& test : cases) {
     if (!test.is_object()) continue;  // the file's comments are strings between the cases
     ++total;
-    const std::string key = test.at("input").get<std::string>() + " @ " +
-                            (test.contains("base") && !test.at("base").is_null()
-                                 ? test.at("base").get<std::string>() : std::string("null"));
+    const std::string key =
+        test.at("input").get<std::string>() + " @ " +
+        (test.contains("base") && !test.at("base").is_null() ? test.at("base").get<std::string>()
+                                                             : std::string("null"));
     const Outcome outcome = run_case(test);
     if (outcome.pass) {
       ++passed;

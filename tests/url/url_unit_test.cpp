@@ -83,8 +83,10 @@ TEST(UrlParse, InternationalDomainsBecomePunycode) {
       {"https://bücher.example/", "xn--bcher-kva.example"},
       {"https://MÜNCHEN.de/", "xn--mnchen-3ya.de"},
       {"https://XN--BCHER-KVA.example/", "xn--bcher-kva.example"},
-      {"https://faß.de/", "xn--fa-hia.de"},           // non-transitional: ß stays
-      {"https://example\xE3\x80\x82" "com/", "example.com"},  // U+3002 ideographic full stop
+      {"https://faß.de/", "xn--fa-hia.de"},  // non-transitional: ß stays
+      {"https://example\xE3\x80\x82"
+       "com/",
+       "example.com"},  // U+3002 ideographic full stop
       {"https://exa mple.com/", nullptr},
       {"https://ex%25ample.com/", nullptr},  // a percent sign after decoding
       {"https://xn--/", nullptr},            // empty punycode label
@@ -204,12 +206,12 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"xn--n3h.example", "xn--n3h.example"},
       {"\U0001F4A9.la", "xn--ls8h.la"},
       {"B\u00DCCHER\u2603.example", "xn--bcher-kva1747d.example"},
-      {"\u00FC-.example", "xn----dha.example"},     // CheckHyphens is off
-      {"xn----dha.example", "xn----dha.example"},    // and what it gives reads back
+      {"\u00FC-.example", "xn----dha.example"},    // CheckHyphens is off
+      {"xn----dha.example", "xn----dha.example"},  // and what it gives reads back
       {"ab--\u2603", "xn--ab---8g3b"},
-      {"\uFFFD.example", nullptr},                  // disallowed in UTS #46 too
-      {"a\u200D\u2603", nullptr},                  // a joiner out of context
-      {"xn--n3h\u2603", nullptr},                   // not Punycode
+      {"\uFFFD.example", nullptr},  // disallowed in UTS #46 too
+      {"a\u200D\u2603", nullptr},   // a joiner out of context
+      {"xn--n3h\u2603", nullptr},   // not Punycode
       // A kept code point beside an ASCII symbol: what is written reads back the same.
       {"a~\u0489", "xn--a~-vsc"},
       {"xn--a~-vsc", "xn--a~-vsc"},
@@ -240,7 +242,8 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       // A label that maps to an A-label (a soft hyphen dropped, a full-width letter) is checked as one.
       {"xn--9caaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.example",
        "xn--9caaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.example"},
-      {"xn--ppkcxaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaayyyyyyyyyyyyyyyyyaaaanvks", nullptr},
+      {"xn--ppkcxaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaayyyyyyyyyyyyyyyyyaaaanvks",
+       nullptr},
       {"\uFF58n--n3h", "xn--n3h"},
   };
   for (const auto& c : cases) {
@@ -292,15 +295,16 @@ TEST(UrlStateOverride, Port) {
     const char* input;
     bool ok;
     std::optional<std::uint16_t> port;
-  } cases[] = {
-      {"https", "8443", true, 8443},
-      {"https", "443", true, std::nullopt},  // the scheme's default port
-      {"http", "080", true, std::nullopt},
-      {"https", "8080abc", true, 8080},      // digits up to the first other code point
-      {"https", "abc", false, std::nullopt},
-      {"https", "65536", false, std::nullopt},
-      {"foo", "21", true, 21},
-  };
+  } cases[] =
+      {
+          {"https", "8443", true, 8443},
+          {"https", "443", true, std::nullopt},  // the scheme's default port
+          {"http", "080", true, std::nullopt},
+          {"https", "8080abc", true, 8080},  // digits up to the first other code point
+          {"https", "abc", false, std::nullopt},
+          {"https", "65536", false, std::nullopt},
+          {"foo", "21", true, 21},
+      };
   for (const auto& c : cases) {
     Url url;
     url.scheme = c.scheme;

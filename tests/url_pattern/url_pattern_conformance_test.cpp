@@ -94,7 +94,9 @@ UrlPatternInit init_of(const json& object) {
 }
 
 // A JavaScript argument as the string it converts to.
-std::string js_string(const json& value) { return value.is_string() ? value.get<std::string>() : "[object Object]"; }
+std::string js_string(const json& value) {
+  return value.is_string() ? value.get<std::string>() : "[object Object]";
+}
 
 const std::string& pattern_component(const UrlPattern& pattern, std::string_view name) {
   if (name == "protocol") return pattern.protocol();
@@ -223,7 +225,8 @@ class CaseRunner {
     const json& empty_components = entry_.value("exactly_empty_components", json::array());
     for (const char* component : components) {
       std::string expected;
-      if (expected_obj.is_object() && expected_obj.contains(component) && expected_obj[component].is_string()) {
+      if (expected_obj.is_object() && expected_obj.contains(component) &&
+          expected_obj[component].is_string()) {
         expected = expected_obj[component].get<std::string>();
       } else if (contains(empty_components, component)) {
         expected = "";
@@ -240,7 +243,8 @@ class CaseRunner {
         expected = "*";
       }
       const std::string& actual = pattern_component(pattern, component);
-      if (actual != expected) fail() << component << " pattern: \"" << actual << "\", expected \"" << expected << "\"";
+      if (actual != expected)
+        fail() << component << " pattern: \"" << actual << "\", expected \"" << expected << "\"";
     }
   }
 
@@ -353,10 +357,11 @@ TEST(UrlPatternConformance, ConstructorStringCases) {
     const std::string key = text_of(entry["pattern"]);
     const bool dictionary_inputs =
         entry.contains("inputs") && !entry["inputs"].empty() && entry["inputs"][0].is_object();
-    run_case(entry, key, known_left_constructor_string_cases, dictionary_inputs ? with_dictionary_inputs : all);
+    run_case(entry, key, known_left_constructor_string_cases,
+             dictionary_inputs ? with_dictionary_inputs : all);
   }
-  std::printf("urlpatterntestdata constructor-string cases: %d/%d pass\n", all.passed + with_dictionary_inputs.passed,
-              all.total + with_dictionary_inputs.total);
+  std::printf("urlpatterntestdata constructor-string cases: %d/%d pass\n",
+              all.passed + with_dictionary_inputs.passed, all.total + with_dictionary_inputs.total);
   std::printf("  of which with dictionary inputs: %d/%d pass\n", with_dictionary_inputs.passed,
               with_dictionary_inputs.total);
   EXPECT_GT(all.total, 0);

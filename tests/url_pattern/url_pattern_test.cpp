@@ -43,18 +43,19 @@ TEST(UrlPatternAccessTable, AppHostAcceptsEveryHttpsPageOnThatHostOnly) {
     EXPECT_EQ(pattern->search(), "*");
     EXPECT_EQ(pattern->hash(), "*");
 
-    for (std::string_view address : {"https://app.zelvi.example", "https://app.zelvi.example/",
-                                     "https://app.zelvi.example/app/velto?standalone=1&sv=1.0.0.8",
-                                     "https://app.zelvi.example/a/b/c/?x=1#frag", "https://app.zelvi.example/#",
-                                     "https://app.zelvi.example:443/path", "https://APP.Zelvi.Example/Path",
-                                     "https://user:secret@app.zelvi.example/"}) {
+    for (std::string_view address :
+         {"https://app.zelvi.example", "https://app.zelvi.example/",
+          "https://app.zelvi.example/app/velto?standalone=1&sv=1.0.0.8",
+          "https://app.zelvi.example/a/b/c/?x=1#frag", "https://app.zelvi.example/#",
+          "https://app.zelvi.example:443/path", "https://APP.Zelvi.Example/Path",
+          "https://user:secret@app.zelvi.example/"}) {
       EXPECT_TRUE(accepts(*pattern, address)) << address;
     }
     for (std::string_view address :
          {"http://app.zelvi.example/", "wss://app.zelvi.example/", "https://zelvi.example/",
-          "https://other.example/", "https://deeper.app.zelvi.example/", "https://app.zelvi.example.evil.example/",
-          "https://app.zelvi.example:8443/", "https://xapp.zelvi.example/", "file:///app.zelvi.example/",
-          "not a url"}) {
+          "https://other.example/", "https://deeper.app.zelvi.example/",
+          "https://app.zelvi.example.evil.example/", "https://app.zelvi.example:8443/",
+          "https://xapp.zelvi.example/", "file:///app.zelvi.example/", "not a url"}) {
       EXPECT_FALSE(accepts(*pattern, address)) << address;
     }
   }
@@ -67,8 +68,8 @@ TEST(UrlPatternAccessTable, SubdomainWildcardAcceptsDeeperSubdomainsButNotTheDom
 
   // ".zelvi.example" is a host the URL parser accepts, and it does end with ".zelvi.example".
   for (std::string_view address : {"https://app.zelvi.example/", "https://a.b.c.zelvi.example/x/y?z=1#w",
-                                   "https://other-product.zelvi.example/deep/path", "https://-.zelvi.example/",
-                                   "https://.zelvi.example/"}) {
+                                   "https://other-product.zelvi.example/deep/path",
+                                   "https://-.zelvi.example/", "https://.zelvi.example/"}) {
     EXPECT_TRUE(accepts(*pattern, address)) << address;
   }
   for (std::string_view address :
@@ -105,12 +106,26 @@ TEST(UrlPatternAccessTable, ConstructorStringDictionaryForm) {
 }
 
 TEST(UrlPattern, MalformedPatternsAreErrorsNotCrashes) {
-  for (std::string_view source :
-       {"https://example.com/(", "https://example.com/{", "https://example.com/{a", "https://example.com/a}",
-        "https://example.com/:", "https://example.com/\\", "https://example.com/(?:a)", "https://example.com/((a))",
-        "https://example.com/()", "https://example.com/:a/:a", "https://example.com/(a[)", "https://exa mple.com/",
-        "https://example.com:99999/", "https://example.com:%/", "https://example.com/(caf\xC3\xA9)",
-        "https://example.com/\xFF\xFE(", "", "?", "#", "/:a(b"}) {
+  for (std::string_view source : {"https://example.com/(",
+                                  "https://example.com/{",
+                                  "https://example.com/{a",
+                                  "https://example.com/a}",
+                                  "https://example.com/:",
+                                  "https://example.com/\\",
+                                  "https://example.com/(?:a)",
+                                  "https://example.com/((a))",
+                                  "https://example.com/()",
+                                  "https://example.com/:a/:a",
+                                  "https://example.com/(a[)",
+                                  "https://exa mple.com/",
+                                  "https://example.com:99999/",
+                                  "https://example.com:%/",
+                                  "https://example.com/(caf\xC3\xA9)",
+                                  "https://example.com/\xFF\xFE(",
+                                  "",
+                                  "?",
+                                  "#",
+                                  "/:a(b"}) {
     auto pattern = UrlPattern::from_constructor_string(source);
     EXPECT_FALSE(pattern) << source;
   }
@@ -136,7 +151,8 @@ TEST(UrlPattern, VeryManyRepetitionsAreRefusedNotAStackOverflow) {
 // Adjacent wildcards backtrack exponentially on a path they do not match, in any backtracking
 // engine; the matcher gives up on such an input (no match) instead of running for hours.
 TEST(UrlPattern, ExponentialBacktrackingGivesUpWithNoMatch) {
-  for (std::string_view source : {"https://example.com/*(.*)*z", "https://example.com/**z", "https://example.com/*{*}*z"}) {
+  for (std::string_view source :
+       {"https://example.com/*(.*)*z", "https://example.com/**z", "https://example.com/*{*}*z"}) {
     auto pattern = UrlPattern::from_constructor_string(source);
     ASSERT_TRUE(pattern) << source << ": " << pattern.error();
     EXPECT_TRUE(pattern->test("https://example.com/ab/cz")) << source;
@@ -158,9 +174,12 @@ TEST(UrlPattern, CustomRegexpGroupsGiveUpLikeTheDirectMatcher) {
   };
   const std::string stars(40, '*');
   const std::vector<Case> cases{
-      {{.protocol = "https", .hostname = "example.com", .pathname = "/****(x)"}, "https://example.com/aaaaaaaaaaaaaaaaa",
+      {{.protocol = "https", .hostname = "example.com", .pathname = "/****(x)"},
+       "https://example.com/aaaaaaaaaaaaaaaaa",
        false},
-      {{.protocol = "https", .hostname = "example.com", .pathname = "/****(x)"}, "https://example.com/aaaax", true},
+      {{.protocol = "https", .hostname = "example.com", .pathname = "/****(x)"},
+       "https://example.com/aaaax",
+       true},
       {{.protocol = stars + "([0-9]+)"}, "https://example.com/", false},
       // JavaScript's escapes and lookbehind.
       {{.pathname = "/(\\u{61}+)"}, "https://example.com/aaa", true},
@@ -226,8 +245,8 @@ TEST(UrlPattern, CustomRegexpGroupsUseTheRegexEngine) {
 }
 
 TEST(UrlPattern, IgnoreCaseAppliesToPathSearchAndHash) {
-  auto pattern =
-      UrlPattern::from_constructor_string("https://example.com/Foo/:x/bar?Baz#Qux", {}, {.ignore_case = true});
+  auto pattern = UrlPattern::from_constructor_string("https://example.com/Foo/:x/bar?Baz#Qux", {},
+                                                     {.ignore_case = true});
   ASSERT_TRUE(pattern) << pattern.error();
   EXPECT_TRUE(pattern->test("https://EXAMPLE.com/fOO/y/BAR?bAZ#qUX"));
   EXPECT_FALSE(pattern->test("https://example.com/foo/y/baz?baz#qux"));
@@ -245,7 +264,8 @@ struct DifferentialCase {
   std::vector<const char*> inputs;
 };
 
-void expect_same_as_regexp(const zv::url::pattern::Options& options, const zv::url::pattern::EncodingCallback& encode,
+void expect_same_as_regexp(const zv::url::pattern::Options& options,
+                           const zv::url::pattern::EncodingCallback& encode,
                            const std::vector<DifferentialCase>& cases) {
   using namespace zv::url::pattern;
   for (const DifferentialCase& c : cases) {
@@ -314,17 +334,18 @@ TEST(UrlPatternDirectMatcher, PathnamesMatchLikeTheRegexp) {
 }
 
 TEST(UrlPatternDirectMatcher, HostnamesAndUndelimitedComponentsMatchLikeTheRegexp) {
-  expect_same_as_regexp(zv::url::pattern::kHostnameOptions, zv::url::pattern::canonicalize_hostname,
-                        {
-                            {"*.zelvi.example", {"app.zelvi.example", "zelvi.example", ".zelvi.example",
-                                                 "a.b.zelvi.example", "evilzelvi.example", "a\nb.zelvi.example",
-                                                 "a\r.zelvi.example", "APP.zelvi.example"}},
-                            {"app.zelvi.example", {"app.zelvi.example", "app.zelvi.example.", "pp.zelvi.example"}},
-                            {"{*.}?zelvi.example", {"zelvi.example", "app.zelvi.example", "a.b.zelvi.example"}},
-                            {":sub.example.com", {"a.example.com", "a.b.example.com", ".example.com"}},
-                            {"{:sub.}*example.com", {"example.com", "a.example.com", "a.b.example.com"}},
-                            {":a.:b", {"x.y", "x.y.z", "x"}},
-                        });
+  expect_same_as_regexp(
+      zv::url::pattern::kHostnameOptions, zv::url::pattern::canonicalize_hostname,
+      {
+          {"*.zelvi.example",
+           {"app.zelvi.example", "zelvi.example", ".zelvi.example", "a.b.zelvi.example", "evilzelvi.example",
+            "a\nb.zelvi.example", "a\r.zelvi.example", "APP.zelvi.example"}},
+          {"app.zelvi.example", {"app.zelvi.example", "app.zelvi.example.", "pp.zelvi.example"}},
+          {"{*.}?zelvi.example", {"zelvi.example", "app.zelvi.example", "a.b.zelvi.example"}},
+          {":sub.example.com", {"a.example.com", "a.b.example.com", ".example.com"}},
+          {"{:sub.}*example.com", {"example.com", "a.example.com", "a.b.example.com"}},
+          {":a.:b", {"x.y", "x.y.z", "x"}},
+      });
   expect_same_as_regexp(zv::url::pattern::kDefaultOptions, zv::url::pattern::canonicalize_search,
                         {
                             {":a:b", {"xy", "xyz", "x"}},

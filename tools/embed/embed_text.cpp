@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::cerr << "embed_text: cannot read " << argv[1] << "\n";
     return 1;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
 
   const std::string qualified = argv[3];
   const auto split = qualified.rfind("::");
@@ -43,8 +44,7 @@ int main(int argc, char** argv) {
     std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(bytes[i]));
     out << escape;
   }
-  out << (bytes.empty() ? " \"\";\n" : "\";\n")
-      << "}  // namespace\n\n"
+  out << (bytes.empty() ? " \"\";\n" : "\";\n") << "}  // namespace\n\n"
       << "std::string_view " << qualified.substr(split + 2) << "() { return {kText, " << bytes.size()
       << "}; }\n\n"
       << "}  // namespace " << qualified.substr(0, split) << "\n";

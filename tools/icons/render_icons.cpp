@@ -113,7 +113,8 @@ Bytes encode_png(const Bytes& rgba, int size) {
   }
   uLongf packed_size = compressBound(static_cast<uLong>(filtered.size()));
   Bytes packed(packed_size);
-  if (compress2(packed.data(), &packed_size, filtered.data(), static_cast<uLong>(filtered.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packed_size, filtered.data(), static_cast<uLong>(filtered.size()), 9) !=
+      Z_OK) {
     std::cerr << "render_icons: compression failed\n";
     std::exit(1);
   }
@@ -163,7 +164,8 @@ Bytes encode_dib(const Bytes& rgba, int size) {
 Bytes encode_ico() {
   const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
   std::vector<Bytes> images;
-  for (int size : sizes) images.push_back(size == 256 ? encode_png(render(size), size) : encode_dib(render(size), size));
+  for (int size : sizes)
+    images.push_back(size == 256 ? encode_png(render(size), size) : encode_dib(render(size), size));
 
   Bytes ico;
   put_u16le(ico, 0);

@@ -27,8 +27,9 @@ std::expected<HttpReply, NetError> post(HttpClient& client, std::string_view pat
   return reply;
 }
 
-std::expected<SecretJson, NetError> post_and_read(HttpClient& client, std::string_view path, JsonBody body,
-                                                  std::optional<std::string_view> bearer_token = std::nullopt) {
+std::expected<SecretJson, NetError> post_and_read(
+    HttpClient& client, std::string_view path, JsonBody body,
+    std::optional<std::string_view> bearer_token = std::nullopt) {
   auto reply = post(client, path, std::move(body), bearer_token);
   if (!reply) return std::unexpected(reply.error());
   return read_json_response(std::move(*reply));

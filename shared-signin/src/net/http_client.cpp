@@ -195,7 +195,8 @@ std::optional<HttpClient> HttpClient::build(const ClientSettings& settings) {
   set(CURLOPT_WRITEFUNCTION, &Impl::on_body);
   set(CURLOPT_WRITEDATA, static_cast<void*>(impl.get()));
   if (settings.user_agent) set(CURLOPT_USERAGENT, settings.user_agent->c_str());
-  if (settings.connect_timeout) set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
+  if (settings.connect_timeout)
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
   if (!applied) return std::nullopt;
   add_extra_trust(easy);
   return HttpClient(std::move(impl), false);
@@ -280,7 +281,8 @@ HttpClient::Impl* HttpReply::transfer() const noexcept {
   return client_;
 }
 
-const WipedString* HttpReplyAccess::read_body(HttpReply& reply, std::chrono::steady_clock::time_point deadline) {
+const WipedString* HttpReplyAccess::read_body(HttpReply& reply,
+                                              std::chrono::steady_clock::time_point deadline) {
   HttpClient::Impl* transfer = reply.transfer();
   if (transfer == nullptr) return nullptr;
   if (!transfer->finished && !transfer->drive(deadline, false)) return nullptr;

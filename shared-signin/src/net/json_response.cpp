@@ -3,8 +3,8 @@
 #include <chrono>
 #include <utility>
 
-#include "shared-signin/src/net/http_reply_access.h"
 #include "shared-signin/src/json_syntax.h"
+#include "shared-signin/src/net/http_reply_access.h"
 #include "shared-signin/src/wiped_bytes.h"
 
 namespace zv::signin {
@@ -16,8 +16,9 @@ std::optional<SecretJson> parse_secret_json(std::string_view text) {
   if (!is_single_json_value(text)) return std::nullopt;
   try {
     // Read as WipedByte, so that the parser's own buffer of each token's raw bytes is zeroed when freed.
-    SecretJson value = SecretJson::parse(WipedByteIterator(text.data()), WipedByteIterator(text.data() + text.size()),
-                                         nullptr, /*allow_exceptions=*/false);
+    SecretJson value =
+        SecretJson::parse(WipedByteIterator(text.data()), WipedByteIterator(text.data() + text.size()),
+                          nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
   } catch (...) {

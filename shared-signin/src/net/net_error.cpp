@@ -10,12 +10,9 @@ std::optional<NetError> status_error(long status) noexcept {
 
 std::string_view net_error_name(NetError error) noexcept {
   switch (error) {
-    case NetError::Refused:
-      return "refused";
-    case NetError::Unavailable:
-      return "unavailable";
-    case NetError::BadReply:
-      return "bad-reply";
+    case NetError::Refused: return "refused";
+    case NetError::Unavailable: return "unavailable";
+    case NetError::BadReply: return "bad-reply";
   }
   return "unavailable";
 }
