@@ -81,7 +81,7 @@ TEST(WebData, DownloadsLandAsNewFilesInTheDownloadDirectoryOnly) {
   EXPECT_EQ(files["exists.txt"], "old");
   for (const auto& name : expected) {
     if (name != "exists.txt") texts.insert(files[name]);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::lstat((downloads / name).c_str(), &info), 0) << name;
     EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
     EXPECT_EQ(info.st_mode & 0111, 0u) << name;
@@ -130,7 +130,7 @@ TEST(WebData, CookiesAndLocalStorageOutliveARestart) {
   ASSERT_EQ(reports.size(), 2u) << run.log();
   EXPECT_EQ(reports[1]["cookie"], "kept=yes");
   EXPECT_EQ(reports[1]["stored"], "yes");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((fs::path(run.home()) / ".local/share/io.zelvi.desktop.velto").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
