@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/url/forbidden_code_points.h"
 #include "framework/url/punycode.h"
 #include "framework/url/url.h"
 #include "framework/url/utf8.h"
@@ -55,27 +56,6 @@ bool has_punycode_label(std::string_view domain) {
 void lower_ascii(std::string& text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
-
-bool is_forbidden_domain_code_point(unsigned char c) {
-  if (c <= 0x1F || c == 0x7F) return true;
-  switch (c) {
-    case ' ':
-    case '#':
-    case '%':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|': return true;
-    default: return false;
   }
 }
 

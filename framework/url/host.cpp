@@ -1,6 +1,7 @@
 // The host parser: IPv6 in brackets, opaque hosts of non-special URLs, domains and IPv4 addresses.
 #include <string>
 
+#include "framework/url/forbidden_code_points.h"
 #include "framework/url/ipv4.h"
 #include "framework/url/ipv6.h"
 #include "framework/url/percent_encode.h"
@@ -8,29 +9,6 @@
 
 namespace zv::url {
 namespace {
-
-bool is_forbidden_host_code_point(char c) {
-  switch (c) {
-    case '\0':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|': return true;
-    default: return false;
-  }
-}
 
 std::optional<std::string> parse_opaque_host(std::string_view input) {
   for (char c : input) {
