@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/eventually.h"
 #include "tests/e2e/shell_run.h"
 
 namespace zv::e2e {
@@ -21,16 +22,7 @@ bool has(const std::vector<std::string>& atoms, const std::string& atom) {
   return std::ranges::find(atoms, atom) != atoms.end();
 }
 
-// Polls until `ok` holds or the time runs out.
-template <class F>
-bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
+using zv::test::eventually;
 
 // The environments of the processes whose parent is `parent`, as the kernel shows them: what each child
 // was started with.

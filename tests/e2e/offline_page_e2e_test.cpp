@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/e2e/eventually.h"
 #include "tests/e2e/shell_run.h"
 
 namespace zv::e2e {
@@ -27,15 +28,7 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-template <class F>
-bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
+using zv::test::eventually;
 
 // The text of the page shown in `window`, as the user would copy it: select all, copy, read the clipboard.
 std::string copied_page_text(ShellRun& run, const std::string& window) {

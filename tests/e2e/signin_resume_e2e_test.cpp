@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/eventually.h"
 #include "shared-signin/src/clock.h"
 #include "shared-signin/src/device_lock.h"
 #include "shared-signin/src/shared_record.h"
@@ -26,15 +27,7 @@ constexpr const char* kUser = "user_SECRET-4711";
 constexpr const char* kStoredRefresh = "rt.SECRET-StoredBeforeStart/+=_~";
 constexpr const char* kHandoffLine = "[zelvi-signin] start: shared session \u2192 ticket hand-off";
 
-template <class F>
-bool eventually(F ok, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using zv::test::eventually;
 
 // The start lines of a log, in order.
 std::vector<std::string> start_lines(const std::string& log) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/eventually.h"
 #include "tests/e2e/shell_run.h"
 
 namespace zv::e2e {
@@ -28,15 +29,7 @@ namespace fs = std::filesystem;
 
 const std::string kPanel = "https://app.zelvi.localhost/app/velto?standalone=1&sv=1.0.0.8";
 
-template <class F>
-bool eventually(F ok, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
+using zv::test::eventually;
 
 bool has(const std::vector<std::string>& atoms, const std::string& atom) {
   return std::ranges::find(atoms, atom) != atoms.end();
