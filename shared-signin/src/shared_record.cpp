@@ -145,9 +145,9 @@ std::optional<WipedString> rewrite_for_parser(std::string_view text) {
 // Its strings are WipedString, so the parser's buffer of each decoded string is zeroed as it grows.
 using RecordJson = SecretJson;
 
-enum Field : std::size_t { kV, kUserId, kRefreshToken, kUpdatedAt, kFieldCount };
-constexpr std::array<std::string_view, kFieldCount> kFieldNames = {"v", "user_id", "refresh_token",
-                                                                   "updated_at"};
+enum Field : std::size_t { V, UserId, RefreshToken, UpdatedAt, FieldCount };
+constexpr std::array<std::string_view, FieldCount> kFieldNames = {"v", "user_id", "refresh_token",
+                                                                  "updated_at"};
 
 // Reads the object or the array form as the parser reports it, value by value. Any value of the wrong
 // kind stops the parse at once; members of other names are skipped whatever they hold.
@@ -170,9 +170,9 @@ class RecordReader final : public nlohmann::json_sax<RecordJson> {
 
   bool number_unsigned(number_unsigned_t value) override {
     const Route r = route();
-    if (r.kind != Route::kField) return r.kind == Route::kSkip;
-    if (r.field == kV && value <= 255) return (v = value), true;
-    if (r.field == kUpdatedAt && value <= std::numeric_limits<std::int64_t>::max()) {
+    if (r.kind != Route::Field) return r.kind == Route::Skip;
+    if (r.field == V && value <= 255) return (v = value), true;
+    if (r.field == UpdatedAt && value <= std::numeric_limits<std::int64_t>::max()) {
       return (updated_at = static_cast<std::int64_t>(value)), true;
     }
     return false;
@@ -180,30 +180,30 @@ class RecordReader final : public nlohmann::json_sax<RecordJson> {
 
   bool number_integer(number_integer_t value) override {
     const Route r = route();
-    if (r.kind != Route::kField) return r.kind == Route::kSkip;
-    if (r.field == kV && value >= 0 && value <= 255) return (v = value), true;
-    if (r.field == kUpdatedAt) return (updated_at = value), true;
+    if (r.kind != Route::Field) return r.kind == Route::Skip;
+    if (r.field == V && value >= 0 && value <= 255) return (v = value), true;
+    if (r.field == UpdatedAt) return (updated_at = value), true;
     return false;
   }
 
   bool string(string_t& value) override {
     const Route r = route();
-    bool accepted = r.kind == Route::kSkip;
-    if (r.kind == Route::kField && r.field == kUserId) accepted = (user_id.assign(value), true);
-    if (r.kind == Route::kField && r.field == kRefreshToken) {
+    bool accepted = r.kind == Route::Skip;
+    if (r.kind == Route::Field && r.field == UserId) accepted = (user_id.assign(value), true);
+    if (r.kind == Route::Field && r.field == RefreshToken) {
       accepted = (refresh_token.assign(value), true);
     }
     secure_wipe(value);  // the parser's own buffer of the decoded string
     return accepted;
   }
 
-  bool start_object(std::size_t) override { return open(Form::kObject); }
-  bool start_array(std::size_t) override { return open(Form::kArray); }
+  bool start_object(std::size_t) override { return open(Form::Object); }
+  bool start_array(std::size_t) override { return open(Form::Array); }
 
   bool key(string_t& name) override {
     if (depth_ != 1) return true;
     slot_.reset();
-    for (std::size_t field = 0; field < kFieldCount; ++field) {
+    for (std::size_t field = 0; field < FieldCount; ++field) {
       if (std::string_view(name.data(), name.size()) != kFieldNames[field]) continue;
       if (seen_[field]) return false;  // a duplicate makes the record absent, even with equal values
       seen_[field] = true;
@@ -222,31 +222,31 @@ class RecordReader final : public nlohmann::json_sax<RecordJson> {
   bool complete() const noexcept { return complete_; }
 
  private:
-  enum class Form { kNone, kObject, kArray };
+  enum class Form { None, Object, Array };
   struct Route {
-    enum Kind { kTop, kSkip, kField, kFail } kind;
+    enum Kind { Top, Skip, Field, Fail } kind;
     std::size_t field = 0;
   };
 
   // Where the value that the parser reports now belongs.
   Route route() {
-    if (depth_ == 0) return {Route::kTop};
-    if (depth_ > 1) return {Route::kSkip};
-    if (form_ == Form::kObject) {
+    if (depth_ == 0) return {Route::Top};
+    if (depth_ > 1) return {Route::Skip};
+    if (form_ == Form::Object) {
       const auto slot = std::exchange(slot_, std::nullopt);
-      return slot ? Route{Route::kField, *slot} : Route{Route::kSkip};
+      return slot ? Route{Route::Field, *slot} : Route{Route::Skip};
     }
     const std::size_t index = elements_++;
-    return index < kFieldCount ? Route{Route::kField, index} : Route{Route::kFail};
+    return index < FieldCount ? Route{Route::Field, index} : Route{Route::Fail};
   }
 
-  bool other_scalar() { return route().kind == Route::kSkip; }
+  bool other_scalar() { return route().kind == Route::Skip; }
 
   bool open(Form form) {
     const Route r = route();
-    if (r.kind == Route::kTop) {
+    if (r.kind == Route::Top) {
       form_ = form;
-    } else if (r.kind != Route::kSkip) {
+    } else if (r.kind != Route::Skip) {
       return false;
     }
     ++depth_;
@@ -255,18 +255,18 @@ class RecordReader final : public nlohmann::json_sax<RecordJson> {
 
   bool close() {
     if (--depth_ != 0) return true;
-    if (form_ == Form::kObject) {
-      complete_ = seen_[kV] && seen_[kUserId] && seen_[kRefreshToken];
+    if (form_ == Form::Object) {
+      complete_ = seen_[V] && seen_[UserId] && seen_[RefreshToken];
     } else {
-      complete_ = elements_ >= 3 && elements_ <= kFieldCount;
+      complete_ = elements_ >= 3 && elements_ <= FieldCount;
     }
     return complete_;
   }
 
-  Form form_ = Form::kNone;
+  Form form_ = Form::None;
   std::size_t depth_ = 0;
   std::optional<std::size_t> slot_;
-  std::array<bool, kFieldCount> seen_{};
+  std::array<bool, FieldCount> seen_{};
   std::size_t elements_ = 0;
   bool complete_ = false;
 };
