@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shared-signin/src/secure_wipe.h"
+#include "shared-signin/src/signin_try.h"
 #include "shared-signin/src/utf16le.h"
 #include "shared-signin/src/vault_schema.h"
 
@@ -123,12 +124,12 @@ std::expected<VaultEntry, std::string> open_vault_entry(const VaultIds& ids) {
 
 std::expected<std::optional<SharedRecord>, std::string> vault_load(const VaultIds& ids) {
   const auto entry = open_vault_entry(ids);
-  if (!entry) return std::unexpected(entry.error());
+  ZV_SIGNIN_TRY(entry);
   const auto service = shared_service();
-  if (!service) return std::unexpected(service.error());
+  ZV_SIGNIN_TRY(service);
   // The first match, an unlocked one when there is one.
   const auto found = find_items(service->get(), *entry, SECRET_SEARCH_LOAD_SECRETS);
-  if (!found) return std::unexpected(found.error());
+  ZV_SIGNIN_TRY(found);
   if (found->items == nullptr) return std::optional<SharedRecord>();  // not found: no record
 
   auto* item = static_cast<SecretItem*>(found->items->data);
@@ -138,7 +139,7 @@ std::expected<std::optional<SharedRecord>, std::string> vault_load(const VaultId
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
   auto text = utf16le_to_utf8(std::string_view(bytes, length));
-  if (!text) return std::unexpected(text.error());
+  ZV_SIGNIN_TRY(text);
   auto record = SharedRecord::from_json(*text);
   secure_wipe(*text);
   return record;
@@ -146,9 +147,9 @@ std::expected<std::optional<SharedRecord>, std::string> vault_load(const VaultId
 
 std::expected<void, std::string> vault_store(const VaultIds& ids, std::string_view text) {
   const auto entry = open_vault_entry(ids);
-  if (!entry) return std::unexpected(entry.error());
+  ZV_SIGNIN_TRY(entry);
   auto blob = utf8_to_utf16le(text);
-  if (!blob) return std::unexpected(blob.error());
+  ZV_SIGNIN_TRY(blob);
   if (blob->size() / 2 > kVaultSecretMaxUnits) {
     secure_wipe(*blob);
     return std::unexpected("the secret is longer than 1280 UTF-16 code units");
@@ -159,9 +160,9 @@ std::expected<void, std::string> vault_store(const VaultIds& ids, std::string_vi
   secure_wipe(*blob);
 
   const auto service = shared_service();
-  if (!service) return std::unexpected(service.error());
+  ZV_SIGNIN_TRY(service);
   const auto collection = default_collection(service->get());
-  if (!collection) return std::unexpected(collection.error());
+  ZV_SIGNIN_TRY(collection);
   const Attributes attributes(*entry, true);
   GError* error = nullptr;
   const Owned<SecretItem> stored(secret_item_create_sync(collection->get(), vault_schema(), attributes.table,
@@ -184,11 +185,11 @@ std::expected<void, std::string> vault_store(const VaultIds& ids, std::string_vi
 
 std::expected<void, std::string> vault_delete(const VaultIds& ids) {
   const auto entry = open_vault_entry(ids);
-  if (!entry) return std::unexpected(entry.error());
+  ZV_SIGNIN_TRY(entry);
   const auto service = shared_service();
-  if (!service) return std::unexpected(service.error());
+  ZV_SIGNIN_TRY(service);
   const auto found = find_items(service->get(), *entry, SECRET_SEARCH_ALL);
-  if (!found) return std::unexpected(found.error());
+  ZV_SIGNIN_TRY(found);
   // Nothing found is nothing to delete: success. A locked item cannot be deleted: an error.
   for (GList* it = found->items; it != nullptr; it = it->next) {
     GError* error = nullptr;

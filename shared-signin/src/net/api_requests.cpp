@@ -6,6 +6,7 @@
 #include "shared-signin/src/net/json_body.h"
 #include "shared-signin/src/net/json_response.h"
 #include "shared-signin/src/secure_wipe.h"
+#include "shared-signin/src/signin_try.h"
 
 namespace zv::signin {
 namespace {
@@ -31,7 +32,7 @@ std::expected<SecretJson, NetError> post_and_read(
     HttpClient& client, std::string_view path, JsonBody body,
     std::optional<std::string_view> bearer_token = std::nullopt) {
   auto reply = post(client, path, std::move(body), bearer_token);
-  if (!reply) return std::unexpected(reply.error());
+  ZV_SIGNIN_TRY(reply);
   return read_json_response(std::move(*reply));
 }
 
@@ -77,7 +78,7 @@ std::expected<RefreshedTokens, NetError> refresh_tokens(HttpClient& client, std:
   JsonBody body;
   body.add_string("refreshToken", refresh_token);
   const auto reply = post_and_read(client, kRefreshPath, std::move(body));
-  if (!reply) return std::unexpected(reply.error());
+  ZV_SIGNIN_TRY(reply);
   const WipedString* token = string_member(*reply, "token");
   if (token == nullptr) return std::unexpected(NetError::BadReply);
   const WipedString* renewed = string_member(*reply, "refreshToken");
@@ -89,7 +90,7 @@ std::expected<void, NetError> logout(HttpClient& client, std::string_view refres
   JsonBody body;
   body.add_bool("everywhere", true).add_string("refreshToken", refresh_token);
   auto reply = post(client, kLogoutPath, std::move(body));
-  if (!reply) return std::unexpected(reply.error());
+  ZV_SIGNIN_TRY(reply);
   // Decided by the status alone; the body is never read and goes with the reply.
   if (const auto error = status_error(reply->status())) return std::unexpected(*error);
   return {};
@@ -99,7 +100,7 @@ std::expected<std::string, NetError> mint_ticket(HttpClient& client, std::string
   JsonBody body;
   body.add_string("panel", kDesktopPanel);
   const auto reply = post_and_read(client, kTicketPath, std::move(body), access_token);
-  if (!reply) return std::unexpected(reply.error());
+  ZV_SIGNIN_TRY(reply);
   const WipedString* ticket = string_member(*reply, "ticket");
   if (ticket == nullptr || ticket->size() < kTicketMinBytes) return std::unexpected(NetError::BadReply);
   return copy_text(*ticket);
@@ -109,7 +110,7 @@ std::expected<ClientSession, NetError> exchange_ticket(HttpClient& client, std::
   JsonBody body;
   body.add_string("ticket", ticket);
   const auto reply = post_and_read(client, kClientSessionPath, std::move(body));
-  if (!reply) return std::unexpected(reply.error());
+  ZV_SIGNIN_TRY(reply);
   if (!reply->is_object()) return std::unexpected(NetError::BadReply);
   const auto user = reply->find("user");
   if (user == reply->end() || !user->is_object()) return std::unexpected(NetError::BadReply);
