@@ -9,12 +9,24 @@
 #include "framework/bridge/page_channel.h"
 #include "framework/bridge/page_event_script.h"
 #include "framework/command_answers.h"
+#include "framework/local_origin.h"
 #include "framework/modules/builtin_modules.h"
+#include "framework/url/url.h"
 #include "framework/window_label.h"
 
 namespace zv::fw::detail {
 
 namespace {
+
+// What a page's listening is bound to: its origin, or for a page without an origin of its own (an opaque
+// one, an address that does not parse) its exact address.
+std::string listener_origin(std::string_view address) {
+  if (is_local_address(address)) return std::string(kAppOrigin);
+  if (auto parsed = url::parse(address)) {
+    if (std::string origin = parsed->origin(); origin != "null") return origin;
+  }
+  return std::string(address);
+}
 
 // What a task posted by call() reports to the thread that waits for it. The guard's destructor tells a
 // task that was dropped unrun from one that ran.
@@ -209,30 +221,46 @@ void AppCore::window_event(std::string_view label, const WindowEvent& event) {
 }
 
 std::expected<void, Error> AppCore::emit(std::string_view event, const nlohmann::json& payload) {
-  return emit_script(page_event_script(event, payload));
+  return deliver(std::nullopt, event, page_event_script(event, payload));
 }
 
 std::expected<void, Error> AppCore::emit_ordered(std::string_view event,
                                                  const nlohmann::ordered_json& payload) {
-  return emit_script(page_event_script(event, payload));
-}
-
-std::expected<void, Error> AppCore::emit_script(std::string script) {
-  bool posted = post([this, script = std::move(script)] {
-    for (const auto& window : open_windows()) {
-      if (NativeWindow* native = native_of(window)) native->eval(script);
-    }
-  });
-  if (!posted) return std::unexpected(loop_gone_error());
-  return {};
+  return deliver(std::nullopt, event, page_event_script(event, payload));
 }
 
 std::expected<void, Error> AppCore::emit_to(std::string_view label, std::string_view event,
                                             const nlohmann::json& payload) {
-  std::string script = page_event_script(event, payload);
-  bool posted = post([this, label = std::string(label), script = std::move(script)] {
-    if (auto core = find_core(label); core && core->native) core->native->eval(script);
-  });
+  return deliver(std::string(label), event, page_event_script(event, payload));
+}
+
+void AppCore::note_listener(std::string_view label, std::string_view address, std::string_view event) {
+  auto core = find_core(label);
+  if (!core) return;
+  std::string origin = listener_origin(address);
+  if (origin != core->listen_origin) {
+    core->listen_origin = std::move(origin);
+    core->listened_events.clear();
+  }
+  core->listened_events.emplace(event);
+}
+
+std::expected<void, Error> AppCore::deliver(std::optional<std::string> label, std::string_view event,
+                                            std::string script) {
+  bool posted =
+      post([this, label = std::move(label), event = std::string(event), script = std::move(script)] {
+        std::vector<std::shared_ptr<WindowCore>> cores;
+        {
+          std::lock_guard lock(windows_mutex_);
+          cores = windows_;
+        }
+        for (const auto& core : cores) {
+          if (!core->native || (label && core->label != *label) || !core->listened_events.contains(event))
+            continue;
+          auto address = core->native->url();
+          if (address && listener_origin(*address) == core->listen_origin) core->native->eval(script);
+        }
+      });
   if (!posted) return std::unexpected(loop_gone_error());
   return {};
 }

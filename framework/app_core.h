@@ -78,6 +78,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // Hands an event to the page listeners of the window labelled `label` only.
   std::expected<void, Error> emit_to(std::string_view label, std::string_view event,
                                      const nlohmann::json& payload);
+  // Main thread: the page of the window `label`, at `address`, was admitted to listen to `event`.
+  void note_listener(std::string_view label, std::string_view address, std::string_view event);
 
   // BackendHost
   const Context& context() const override { return context_; }
@@ -95,8 +97,10 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // The calling page as it is now; nothing when its window is gone.
   std::optional<Caller> caller_of(std::string_view webview_label);
   void close_all_windows();
-  // Runs an event's script in every open window (posted; not awaited).
-  std::expected<void, Error> emit_script(std::string script);
+  // Runs an event's script in the open windows (every one, or the one labelled `label`) whose page
+  // listens to the event (posted; not awaited).
+  std::expected<void, Error> deliver(std::optional<std::string> label, std::string_view event,
+                                     std::string script);
 
   Context context_;
   std::unique_ptr<Backend> backend_;

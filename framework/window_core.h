@@ -1,8 +1,10 @@
 #pragma once
 // What the framework keeps of one window: its label, its native window (main thread only, null once the
-// window is gone) and its event listeners. Shared by every WindowHandle of the window.
+// window is gone), its event listeners and the page events its page may receive. Shared by every
+// WindowHandle of the window.
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/backend.h"
@@ -22,6 +24,11 @@ class WindowCore {
   // Main thread only.
   std::unique_ptr<NativeWindow> native;
   std::vector<WindowEventListener> listeners;
+  // The page events whose `listen` the access table admitted while the page was at `listen_origin`. An
+  // event reaches the page only while it is still at that origin, so a page that was refused `listen`, or
+  // one the window navigated to since, gets nothing.
+  std::string listen_origin;
+  std::unordered_set<std::string> listened_events;
 };
 
 }  // namespace zv::fw::detail

@@ -8,7 +8,7 @@ std::vector<std::unique_ptr<Module>> builtin_modules(detail::AppCore& core) {
   auto resources = std::make_shared<ResourceTable>();
   std::vector<std::unique_ptr<Module>> all;
   all.push_back(modules::path_module());
-  all.push_back(modules::event_module());
+  all.push_back(modules::event_module(core));
   all.push_back(modules::window_module(core));
   all.push_back(modules::webview_module());
   all.push_back(modules::app_module());

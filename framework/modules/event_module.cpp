@@ -1,6 +1,7 @@
 // The event module: pages listen to events and send them to every window or to one.
 #include <atomic>
 
+#include "framework/app_core.h"
 #include "framework/invoke_args.h"
 #include "framework/modules/module_factories.h"
 
@@ -10,13 +11,16 @@ namespace {
 
 class EventModule final : public Module {
  public:
+  explicit EventModule(detail::AppCore& core) : core_(core) {}
   std::string_view name() const override { return "event"; }
 
   bool handle(std::string_view command, InvokeRequest& call) override {
     if (command == "listen") {
-      // The page keeps its listeners itself; the id names the registration for unlisten.
+      // The page keeps its listeners itself; the id names the registration for unlisten. From now on the
+      // event is sent to this page.
       auto event = args::required<std::string>(call, "event");
       if (!event) return call.responder.reject(event.error()), true;
+      core_.note_listener(call.webview.label, call.webview.address, *event);
       call.responder.resolve(next_id_++);
       return true;
     }
@@ -47,11 +51,12 @@ class EventModule final : public Module {
   }
 
  private:
+  detail::AppCore& core_;
   std::uint64_t next_id_ = 1;  // main thread only
 };
 
 }  // namespace
 
-std::unique_ptr<Module> event_module() { return std::make_unique<EventModule>(); }
+std::unique_ptr<Module> event_module(detail::AppCore& core) { return std::make_unique<EventModule>(core); }
 
 }  // namespace zv::fw::modules

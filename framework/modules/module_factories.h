@@ -12,7 +12,7 @@ class AppCore;
 namespace modules {
 
 std::unique_ptr<Module> path_module();
-std::unique_ptr<Module> event_module();
+std::unique_ptr<Module> event_module(detail::AppCore& core);
 std::unique_ptr<Module> window_module(detail::AppCore& core);
 std::unique_ptr<Module> webview_module();
 std::unique_ptr<Module> app_module();

@@ -213,6 +213,43 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(echoes, 7);
 }
 
+// Events are data of the application: a page whose `listen` the table refuses gets none, even with a
+// listener slipped into the page interface's internals behind the framework's back.
+TEST(GtkBridge, AnEventReachesOnlyPagesWhoseListenWasAdmitted) {
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes);
+  std::string main_listen, other_listen, main_seen, other_seen;
+  run.builder.setup(test::opening({
+      {.label = "main", .address = WindowAddress::app("bridge.html")},
+      {.label = "other", .address = WindowAddress::app("bridge.html")},
+  }));
+  int code = run.run([&](AppHandle app) {
+    WindowHandle main = *app.get_window("main");
+    WindowHandle other = *app.get_window("other");
+    wait_for_report(main);
+    wait_for_report(other);
+    // Each page asks to listen, and also slips a listener of its own into the internals.
+    const std::string listen = R"(window.seen = [];
+        window.__ZV_FW_INTERNALS__.addListener('late-event', function (e) { window.seen.push(e.payload); });
+        try { await window.__ZV_FW__.event.listen('late-event', function () {}); return 'admitted'; }
+        catch (e) { return String(e); })";
+    main_listen = in_page_world(main, listen);
+    other_listen = in_page_world(other, listen);
+    (void)app.emit("late-event", json{{"n", 1}});
+    (void)app.emit_to("other", "late-event", json{{"n", 2}});
+    (void)app.emit_to("main", "late-event", json{{"n", 3}});
+    // Scripts run in a web view in the order they were sent, so these read after the events' scripts.
+    main_seen = in_page_world(main, "return JSON.stringify(window.seen);");
+    other_seen = in_page_world(other, "return JSON.stringify(window.seen);");
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(main_listen, "admitted");
+  EXPECT_EQ(other_listen, "Command plugin:event|listen not allowed by ACL");
+  EXPECT_EQ(main_seen, R"([{"n":1},{"n":3}])");
+  EXPECT_EQ(other_seen, "[]");
+}
+
 TEST(GtkBridge, MessagesWithoutTheInvokeKeyAreRefused) {
   std::atomic<int> echoes{0};
   auto run = bridge_run(echoes);

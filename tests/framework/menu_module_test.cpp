@@ -48,6 +48,7 @@ std::vector<std::string> menu_commands() {
   }
   names.push_back("plugin:resources|close");
   names.push_back("plugin:image|new");
+  names.push_back("plugin:event|listen");
   return names;
 }
 
@@ -310,6 +311,9 @@ TEST(MenuModule, AWindowMenuMirrorsTheItemsAndPicksReachThePages) {
   auto run = menu_run();
   std::optional<headless::WindowRecord> before, after, second;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    for (const char* label : {"main", "second"}) {
+      ASSERT_TRUE(test::wait(b.invoke(label, "plugin:event|listen", json{{"event", "zv-fw://menu-event"}})));
+    }
     run_steps(b, base_tree());
     run_steps(b, {{"set_as_window_menu", {{"rid", 5}}, json(nullptr)}});
     before = b.window("main");

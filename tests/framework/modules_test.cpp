@@ -142,16 +142,29 @@ TEST(Modules, WindowWebviewAndAppModulesAnswerReads) {
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(answers[i], expected[i]) << "call " << i;
 }
 
-TEST(Modules, EventsReachAllWindowsOrOne) {
+// An event reaches the pages that listen to it, while they are at the origin that listened.
+TEST(Modules, EventsReachTheListeningPagesOfAllWindowsOrOne) {
   auto run = module_run();
   std::optional<headless::WindowRecord> main, second;
   InvokeResult listened;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
-    listened = wait(b.invoke("main", "plugin:event|listen", json{{"event", "ping"}}));
-    EXPECT_EQ(wait(b.invoke("main", "plugin:event|emit", json{{"event", "to-all"}, {"payload", 1}})),
-              InvokeResult(json(nullptr)));
-    EXPECT_EQ(wait(b.invoke("main", "plugin:event|emit_to", json{{"target", "second"}, {"event", "to-one"}})),
-              InvokeResult(json(nullptr)));
+    auto listen = [&](const char* label, const char* event) {
+      return wait(b.invoke(label, "plugin:event|listen", json{{"event", event}}));
+    };
+    auto emit = [&](json args) { return wait(b.invoke("main", "plugin:event|emit", std::move(args))); };
+    auto emit_to = [&](json args) { return wait(b.invoke("main", "plugin:event|emit_to", std::move(args))); };
+    listened = listen("main", "to-all");
+    listen("second", "to-all");
+    listen("second", "to-one");
+    EXPECT_EQ(emit({{"event", "to-all"}, {"payload", 1}}), InvokeResult(json(nullptr)));
+    EXPECT_EQ(emit_to({{"target", "second"}, {"event", "to-one"}}), InvokeResult(json(nullptr)));
+    // main does not listen to "to-one": sent to it alone, it goes nowhere.
+    EXPECT_EQ(emit_to({{"target", "main"}, {"event", "to-one"}}), InvokeResult(json(nullptr)));
+    EXPECT_EQ(emit({{"event", "never-listened"}}), InvokeResult(json(nullptr)));
+    // A page of another origin in "second" did not listen; the same origin's next page did, until it too
+    // goes elsewhere.
+    ASSERT_TRUE(b.set_address("second", "https://elsewhere.example/a"));
+    EXPECT_EQ(emit({{"event", "to-all"}, {"payload", 2}}), InvokeResult(json(nullptr)));
     ASSERT_TRUE(app.call_on_main([] {}));
     main = b.window("main");
     second = b.window("second");
@@ -159,9 +172,11 @@ TEST(Modules, EventsReachAllWindowsOrOne) {
   });
   ASSERT_TRUE(listened && listened->is_number());
   ASSERT_TRUE(main && second);
-  EXPECT_EQ(main->evaluated.size(), 1u);
-  EXPECT_EQ(second->evaluated.size(), 2u);
+  ASSERT_EQ(main->evaluated.size(), 2u);
+  ASSERT_EQ(second->evaluated.size(), 2u);
   EXPECT_NE(main->evaluated[0].find("\"to-all\",1"), std::string::npos);
+  EXPECT_NE(main->evaluated[1].find("\"to-all\",2"), std::string::npos);
+  EXPECT_NE(second->evaluated[0].find("\"to-all\",1"), std::string::npos);
   EXPECT_NE(second->evaluated[1].find("\"to-one\",null"), std::string::npos);
 }
 

@@ -277,12 +277,17 @@ TEST(WindowEvents, ListenersHearFocusChangesOnTheMainThreadAndTheEnd) {
             (std::vector<std::pair<K, bool>>{{K::Focus, true}, {K::Focus, false}, {K::Destroyed, false}}));
 }
 
-TEST(Events, EmitReachesEveryOpenWindowsPage) {
+TEST(Events, EmitReachesEveryOpenWindowsListeningPage) {
   test::HeadlessRun run;
+  run.context.access_table = test::table_admitting({"plugin:event|listen"}, {}, {"one", "two"});
   std::optional<headless::WindowRecord> one, two;
   run.run([&](AppHandle app, headless::HeadlessBackend& b) {
     ASSERT_TRUE(app.create_window(test::window_named("one")));
     ASSERT_TRUE(app.create_window(test::window_named("two")));
+    for (const char* label : {"one", "two"}) {
+      ASSERT_TRUE(test::wait(
+          b.invoke(label, "plugin:event|listen", nlohmann::json{{"event", "zelvi://update-progress"}})));
+    }
     ASSERT_TRUE(app.emit("zelvi://update-progress", nlohmann::json{{"received", 1}}));
     ASSERT_TRUE(app.call_on_main([] {}));  // the emit has been carried out
     one = b.window("one");

@@ -14,10 +14,11 @@ using nlohmann::json;
 
 class UpdateChunk : public testing::UpdateDirTest {};
 
+// Two windows the access table admits: the main one and a further one.
 fw::SetupHook two_windows_with_slot() {
   return [](fw::AppHandle app) -> std::expected<void, fw::Error> {
     app.emplace<UpdateSlot>();
-    for (const char* label : {"main", "second"}) {
+    for (const char* label : {"main", "zelvi-battle-1"}) {
       fw::WindowOptions options;
       options.label = label;
       options.address = fw::WindowAddress::external(panel_address());
@@ -48,6 +49,11 @@ TEST_F(UpdateChunk, EveryTakenChunkTellsEveryWindowItsProgressInOrder) {
       const auto answer = b.invoke("main", std::move(name), std::move(args)).get();
       answers.push_back(answer ? answer->dump() : answer.error());
     };
+    for (const char* label : {"main", "zelvi-battle-1"}) {
+      const auto listened =
+          b.invoke(label, "plugin:event|listen", json{{"event", "zelvi://update-progress"}}).get();
+      ASSERT_TRUE(listened) << label << ": " << listened.error();
+    }
     call("zelvi_update_chunk", {{"data", "QUJD"}});  // no download yet
     call("zelvi_update_begin", {{"filename", "a.deb"}, {"total", 200}});
     call("zelvi_update_chunk", {{"data", "QQ"}});
@@ -58,7 +64,7 @@ TEST_F(UpdateChunk, EveryTakenChunkTellsEveryWindowItsProgressInOrder) {
     // The events go out through the main loop after each answer: one more turn of it delivers them.
     ASSERT_TRUE(app.call_on_main([] {}));
     main = b.window("main");
-    second = b.window("second");
+    second = b.window("zelvi-battle-1");
   });
   ASSERT_EQ(answers.size(), 7u);
   EXPECT_EQ(answers[0], "no download in progress");
