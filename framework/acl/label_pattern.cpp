@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace zv::fw::acl {
 namespace {
 
@@ -13,30 +15,9 @@ struct Decoded {
 // One character of UTF-8 text at `at` (which must be inside `text`). A byte that does not start a
 // well-formed sequence stands for itself, mapped into the low-surrogate range that no valid text yields.
 Decoded decode(std::string_view text, std::size_t at) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  const Decoded raw{static_cast<char32_t>(0xDC00 + lead), 1};
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t c;
-  char32_t min;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07, min = 0x10000;
-  } else {
-    return raw;
-  }
-  if (text.size() - at < length) return raw;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + i);
-    if ((next & 0xC0) != 0x80) return raw;
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return raw;
-  return {c, length};
+  std::size_t next = at;
+  const char32_t c = text::utf8::decode_raw(text, next);
+  return {c, next - at};
 }
 
 std::string compile_error(std::string_view source, std::string_view reason) {

@@ -20,8 +20,8 @@
 #include "framework/url/forbidden_code_points.h"
 #include "framework/url/punycode.h"
 #include "framework/url/url.h"
-#include "framework/url/utf8.h"
 #include "framework/url/uts46_symbols.h"
+#include "text/utf8.h"
 
 namespace zv::url {
 namespace {
@@ -90,7 +90,7 @@ bool is_kept_as_is(char32_t cp) { return cp == '-' || is_uts46_valid_symbol(cp);
 
 std::string to_utf8(std::u32string_view text) {
   std::string out;
-  for (char32_t cp : text) utf8::append(out, cp);
+  for (char32_t cp : text) text::utf8::append(out, cp);
   return out;
 }
 
@@ -284,7 +284,7 @@ bool ascii_domain_keeps_bidi_rule(std::string_view domain) {
 // Label by label, for a domain that libidn2 refused as a whole for an IDNA2008-only reason.
 std::optional<std::string> to_ascii_by_label(std::string_view domain) {
   std::u32string code_points;
-  for (std::size_t pos = 0; pos < domain.size();) code_points.push_back(utf8::decode(domain, pos));
+  for (std::size_t pos = 0; pos < domain.size();) code_points.push_back(text::utf8::decode(domain, pos));
   std::vector<std::u32string> processed;
   std::string out;
   std::size_t start = 0;
@@ -314,7 +314,8 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
   } else {
     // U+0000 is a forbidden domain code point whatever processing keeps it, and C strings cannot hold it.
     if (domain.find('\0') != std::string_view::npos) return std::nullopt;
-    const std::string text = utf8::is_valid(domain) ? std::string(domain) : utf8::to_valid(domain);
+    const std::string text =
+        text::utf8::is_valid(domain) ? std::string(domain) : text::utf8::to_valid(domain);
     Idn2Result processed = idn2_to_ascii(text, be_strict);
     if (processed.rc == IDN2_OK) {
       if (!ascii_domain_keeps_bidi_rule(processed.ascii)) return std::nullopt;

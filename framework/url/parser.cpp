@@ -6,7 +6,7 @@
 
 #include "framework/url/percent_encode.h"
 #include "framework/url/url.h"
-#include "framework/url/utf8.h"
+#include "text/utf8.h"
 
 namespace zv::url {
 namespace {
@@ -69,7 +69,7 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
     if (is_tab_or_newline(c)) has_tab_or_newline = true;
     if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
   }
-  const bool valid = ascii || utf8::is_valid(input);
+  const bool valid = ascii || text::utf8::is_valid(input);
   if (!has_tab_or_newline && valid) return input;
   if (has_tab_or_newline) {
     storage.reserve(input.size());
@@ -79,7 +79,7 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
   } else {
     storage.assign(input);
   }
-  if (!valid) storage = utf8::to_valid(storage);
+  if (!valid) storage = text::utf8::to_valid(storage);
   return storage;
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "framework/url/utf8.h"
+#include "text/utf8.h"
 
 namespace zv::url {
 namespace {
@@ -75,10 +75,10 @@ void append_percent_encoded(std::string& out, std::string_view text, EncodeSet s
 std::string percent_encode(std::string_view input, EncodeSet set, bool space_as_plus) {
   std::string out;
   out.reserve(input.size());
-  if (utf8::is_valid(input)) {
+  if (text::utf8::is_valid(input)) {
     append_percent_encoded(out, input, set, space_as_plus);
   } else {
-    append_percent_encoded(out, utf8::to_valid(input), set, space_as_plus);
+    append_percent_encoded(out, text::utf8::to_valid(input), set, space_as_plus);
   }
   return out;
 }

@@ -1,7 +1,7 @@
 // Part list -> regular expression and group names, and part list -> normalized pattern string.
 #include "framework/url/url_pattern_parts.h"
 #include "framework/url/url_pattern_tokenizer.h"
-#include "framework/url/utf8.h"
+#include "text/utf8.h"
 
 namespace zv::url::pattern {
 namespace {
@@ -21,7 +21,7 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool starts_with_name_code_point(std::string_view text) {
   if (text.empty()) return false;
   std::size_t pos = 0;
-  return is_valid_name_code_point(utf8::decode(text, pos), false);
+  return is_valid_name_code_point(text::utf8::decode(text, pos), false);
 }
 
 }  // namespace

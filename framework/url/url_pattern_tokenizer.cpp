@@ -1,6 +1,6 @@
 #include "framework/url/url_pattern_tokenizer.h"
 
-#include "framework/url/utf8.h"
+#include "text/utf8.h"
 
 namespace zv::url::pattern {
 namespace {
@@ -100,7 +100,7 @@ class Tokenizer {
     return true;
   }
 
-  void get_next_code_point() { code_point_ = utf8::decode(input_, next_index_); }
+  void get_next_code_point() { code_point_ = text::utf8::decode(input_, next_index_); }
 
   void seek_and_get_next_code_point(std::size_t index) {
     next_index_ = index;

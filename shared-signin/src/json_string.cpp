@@ -1,6 +1,6 @@
 #include "shared-signin/src/json_string.h"
 
-#include "shared-signin/src/unicode_text.h"
+#include "text/utf8.h"
 
 namespace zv::signin {
 namespace {
@@ -15,7 +15,7 @@ bool append_escaped(String& out, std::string_view text) {
     if (byte >= 0x80) {
       // Written as it is, once it is known to be well-formed UTF-8.
       const std::size_t from = at;
-      if (!decode_utf8(text, at)) return false;
+      if (!text::utf8::decode_strict(text, at)) return false;
       out.append(text.substr(from, at - from));
       continue;
     }

@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "shared-signin/src/unicode_text.h"
+#include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace zv::signin {
 namespace {
@@ -119,7 +120,7 @@ class Checker {
       }
       if (byte < 0x20) return false;
       if (byte >= 0x80) {
-        if (!decode_utf8(text_, at_)) return false;
+        if (!text::utf8::decode_strict(text_, at_)) return false;
         continue;
       }
       ++at_;
@@ -145,12 +146,12 @@ class Checker {
     }
     const auto unit = hex4();
     if (!unit) return false;
-    if (*unit >= 0xDC00 && *unit <= 0xDFFF) return false;  // a low surrogate without its high one
-    if (*unit < 0xD800 || *unit > 0xDBFF) return true;
+    if (text::utf16::is_low_surrogate(*unit)) return false;  // a low surrogate without its high one
+    if (!text::utf16::is_high_surrogate(*unit)) return true;
     if (text_.substr(at_, 2) != "\\u") return false;
     at_ += 2;
     const auto low = hex4();
-    return low && *low >= 0xDC00 && *low <= 0xDFFF;
+    return low && text::utf16::is_low_surrogate(*low);
   }
 
   std::optional<unsigned> hex4() {

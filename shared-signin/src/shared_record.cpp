@@ -16,6 +16,7 @@
 #include "shared-signin/src/secret_json.h"
 #include "shared-signin/src/secure_wipe.h"
 #include "shared-signin/src/wiped_bytes.h"
+#include "text/utf16.h"
 
 namespace zv::signin {
 namespace {
@@ -102,8 +103,6 @@ std::optional<WipedString> rewrite_for_parser(std::string_view text) {
   const auto in_number = [](char c) {
     return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
   };
-  const auto is_high = [](unsigned u) { return u >= 0xD800 && u <= 0xDBFF; };
-  const auto is_low = [](unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; };
 
   std::size_t i = 0;
   while (i < text.size()) {
@@ -118,13 +117,13 @@ std::optional<WipedString> rewrite_for_parser(std::string_view text) {
           i += 2;  // any other escape, or a malformed one that the parser refuses
           continue;
         }
-        if (is_high(*unit) && text.substr(i + 6, 2) == "\\u") {
-          if (const auto next = hex4(text, i + 8); next && is_low(*next)) {
+        if (text::utf16::is_high_surrogate(*unit) && text.substr(i + 6, 2) == "\\u") {
+          if (const auto next = hex4(text, i + 8); next && text::utf16::is_low_surrogate(*next)) {
             i += 12;
             continue;
           }
         }
-        if (is_high(*unit) || is_low(*unit)) replace(i, i + 6, "\\uFFFD");
+        if (text::utf16::is_surrogate(*unit)) replace(i, i + 6, "\\uFFFD");
         i += 6;
       }
       ++i;  // the closing quotation mark

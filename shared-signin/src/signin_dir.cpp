@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "shared-signin/src/unicode_text.h"
+#include "text/utf8.h"
 
 namespace zv::signin {
 namespace {
@@ -47,7 +47,7 @@ std::filesystem::path signin_dir() {
     return std::filesystem::path(over);
   }
   std::string_view home = env_or_empty("HOME");
-  if (!valid_utf8(home)) home = {};
+  if (!text::utf8::is_valid(home)) home = {};
   return base_directory() / signin_dir_name(home);
 }
 

@@ -11,7 +11,7 @@
 #include "shared-signin/src/signin_context.h"
 #include "shared-signin/src/signin_failure.h"
 #include "shared-signin/src/signin_log.h"
-#include "shared-signin/src/unicode_text.h"
+#include "text/white_space.h"
 
 namespace zv::signin {
 namespace {
@@ -60,7 +60,7 @@ JobResult finish(const Outcome& outcome, std::string_view done, std::string_view
 JobResult mint_shared_record_job(std::filesystem::path dir, std::string access) {
   Outcome outcome = [&]() -> Outcome {
     SigninContext context = make_signin_context(std::move(dir));
-    if (trim_white_space(access).empty()) return std::unexpected(SigninFailure::BadToken);
+    if (text::trim_white_space(access).empty()) return std::unexpected(SigninFailure::BadToken);
     const auto lock = acquire_device_lock(context.dir, context.lock_timeout);
     if (!lock) return std::unexpected(SigninFailure::Busy);
     // The token goes to the API as the page gave it; only the emptiness test trims.
@@ -77,7 +77,7 @@ JobResult mint_shared_record_job(std::filesystem::path dir, std::string access) 
 JobResult adopt_shared_record_job(std::filesystem::path dir, std::string ticket) {
   Outcome outcome = [&]() -> Outcome {
     SigninContext context = make_signin_context(std::move(dir));
-    if (trim_white_space(ticket).empty()) return std::unexpected(SigninFailure::BadTicket);
+    if (text::trim_white_space(ticket).empty()) return std::unexpected(SigninFailure::BadTicket);
     const auto lock = acquire_device_lock(context.dir, context.lock_timeout);
     if (!lock) return std::unexpected(SigninFailure::Busy);
     return adopt_with(context, ticket);

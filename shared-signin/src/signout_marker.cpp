@@ -10,7 +10,8 @@
 
 #include "shared-signin/src/private_dir.h"
 #include "shared-signin/src/signin_dir.h"
-#include "shared-signin/src/unicode_text.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace zv::signin {
 namespace {
@@ -33,8 +34,8 @@ bool is_regular(int fd) noexcept {
 }  // namespace
 
 std::int64_t parse_signed_out_at(std::string_view text) noexcept {
-  if (!valid_utf8(text)) return 0;
-  text = trim_white_space(text);
+  if (!text::utf8::is_valid(text)) return 0;
+  text = text::trim_white_space(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/url/utf8.h"
-#include "shared-signin/src/unicode_text.h"
 #include "src/main/child_process.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace zv::shell {
 namespace {
@@ -18,7 +18,7 @@ std::optional<std::string_view> last_piece(std::string_view text) {
   std::size_t start = std::string_view::npos;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
-    if (signin::is_white_space(url::utf8::decode(text, i))) {
+    if (text::is_white_space(text::utf8::decode(text, i))) {
       if (start != std::string_view::npos) last = text.substr(start, at - start);
       start = std::string_view::npos;
     } else if (start == std::string_view::npos) {

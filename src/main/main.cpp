@@ -1,7 +1,5 @@
 // The program's entry: one of the two sign-in switches, or the normal run that opens the panel in its
 // main window.
-#include <glib.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "src/main/shell_app.h"
 #include "src/main/signin_switches.h"
 #include "src/main/ui_language.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ using namespace zv;
 std::optional<std::string_view> first_argument(const std::vector<std::string>& arguments) {
   if (arguments.size() < 2) return std::nullopt;
   const std::string& first = arguments[1];
-  if (!g_utf8_validate(first.data(), static_cast<gssize>(first.size()), nullptr)) return std::nullopt;
+  if (!text::utf8::is_valid(first)) return std::nullopt;  // an argument holds no NUL byte
   return first;
 }
 

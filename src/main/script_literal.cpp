@@ -1,15 +1,16 @@
 #include "src/main/script_literal.h"
 
-#include <glib.h>
 #include <unicode/uchar.h>
 
 #include <cstdio>
+
+#include "text/utf8.h"
 
 namespace zv::shell {
 namespace {
 
 // One Unicode version decides every class: ICU's, the same tables the engine's own text handling uses.
-bool needs_unicode_escape(gunichar c) {
+bool needs_unicode_escape(char32_t c) {
   const auto code_point = static_cast<UChar32>(c);
   switch (u_charType(code_point)) {
     case U_CONTROL_CHAR:
@@ -32,15 +33,12 @@ std::string quote_script_string(std::string_view value) {
   std::string out;
   out.reserve(value.size() + 2);
   out.push_back('"');
-  const char* p = value.data();
-  const char* end = p + value.size();
-  while (p < end) {
-    const char* next = g_utf8_find_next_char(p, end);
-    if (!next) next = end;
-    // GLib refuses a NUL byte as a character; it is the code point U+0000 all the same.
-    const gunichar c = *p == '\0' ? 0 : g_utf8_get_char_validated(p, next - p);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      out += "\\u{fffd}";  // never produced from valid text; keeps the literal well formed
+  for (std::size_t at = 0; at < value.size();) {
+    const text::utf8::Sequence sequence = text::utf8::sequence_at(value, at);
+    const std::size_t next = at + sequence.length;
+    const char32_t c = sequence.code_point;
+    if (!sequence.well_formed) {
+      out += "\\u{fffd}";  // one for each maximal ill-formed subpart, as a UTF-8 decoder reads it
     } else if (c == '\\') {
       out += "\\\\";
     } else if (c == '"') {
@@ -51,16 +49,16 @@ std::string quote_script_string(std::string_view value) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c == 0 && !(next < end && *next >= '0' && *next <= '9')) {
+    } else if (c == 0 && !(next < value.size() && value[next] >= '0' && value[next] <= '9')) {
       out += "\\0";  // before a digit it would read as an octal escape, so that NUL takes \\u{0}
     } else if (needs_unicode_escape(c)) {
       char escape[16];
       std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
       out += escape;
     } else {
-      out.append(p, next);
+      out.append(value.substr(at, sequence.length));
     }
-    p = next;
+    at = next;
   }
   out.push_back('"');
   return out;

@@ -1,8 +1,5 @@
 #include "src/main/tts_commands.h"
 
-#include <glib.h>
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +8,7 @@
 #include "framework/error.h"
 #include "src/main/child_process.h"
 #include "src/main/detached_process.h"
+#include "text/white_space.h"
 
 namespace zv::shell {
 namespace {
@@ -34,18 +32,8 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   return text.substr(0, at);
 }
 
-// Whether the text holds anything but Unicode White_Space.
-bool has_non_blank(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const gunichar c = g_utf8_get_char_validated(p, end - p);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return true;
-    if (!u_isUWhiteSpace(static_cast<UChar32>(c))) return true;
-    p = g_utf8_next_char(p);
-  }
-  return false;
-}
+// Whether the text holds anything but Unicode White_Space (a byte that is not well-formed UTF-8 counts).
+bool has_non_blank(std::string_view text) { return !text::trim_white_space(text).empty(); }
 
 // Cancels the speech in progress and waits for the cancel to end; what it answers does not matter.
 void cancel_speech(const std::string& program) { (void)run_and_wait(program, {"-C"}, {}); }

@@ -32,6 +32,12 @@ TEST(ScriptLiteral, EscapesWhatAPageScriptCannotHoldAsItIs) {
       {"\u0378", R"("\u{378}")"},        // unassigned
       {"ولتو fa", R"("ولتو fa")"},
       {"\u09be", R"("\u{9be}")"},  // grapheme-extending spacing mark
+      // Bytes that are not UTF-8: one U+FFFD per maximal ill-formed subpart, and never a raw byte.
+      {"a\x80"s, R"("a\u{fffd}")"},
+      {"\xE0\x80\x80"s, R"("\u{fffd}\u{fffd}\u{fffd}")"},
+      {"\xE2\x82"
+       "A"s,
+       R"("\u{fffd}A")"},
   };
   for (const auto& [value, literal] : cases) EXPECT_EQ(quote_script_string(value), literal);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared-signin/src/unicode_text.h"
+#include "text/white_space.h"
 
 namespace zv::signin {
 namespace {
@@ -16,7 +16,7 @@ bool is_slash(char c) noexcept { return c == '/' || c == '\\'; }
 }  // namespace
 
 std::string normalize_return_path(std::string_view address) {
-  std::string text(trim_white_space(address));
+  std::string text(text::trim_white_space(address));
   std::erase_if(text, is_tab_or_newline);
   std::string_view rest = text;
   // Scheme, user information, host and port go: everything up to the first "://", wherever it stands.
