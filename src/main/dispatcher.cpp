@@ -17,8 +17,8 @@
 namespace zv::shell {
 namespace {
 
-fw::InvokeResult zelvi_gate_open(fw::InvokeRequest& call) { return gate_show(call.webview.window); }
-fw::InvokeResult zelvi_app_ready(fw::InvokeRequest& call) { return app_ready(call.webview.window); }
+fw::InvokeResult zelvi_gate_open(fw::InvokeRequest& call) { return gate_show(call.webview); }
+fw::InvokeResult zelvi_app_ready(fw::InvokeRequest& call) { return app_ready(call.webview); }
 
 fw::InvokeResult tts_available_command(fw::InvokeRequest&) { return tts_available(); }
 fw::InvokeResult tts_speak_command(fw::InvokeRequest& call) {

@@ -4,14 +4,14 @@
 
 namespace zv::shell {
 
-fw::InvokeResult gate_show(const fw::WindowHandle& window) {
-  if (!is_own_page(window)) return std::unexpected(kGateRefused);
-  if (auto shown = window.show(); !shown) return std::unexpected(shown.error().message);
+fw::InvokeResult gate_show(const fw::CallingWebview& caller) {
+  if (!is_own_page(caller)) return std::unexpected(kGateRefused);
+  if (auto shown = caller.window.show(); !shown) return std::unexpected(shown.error().message);
   return nullptr;
 }
 
-fw::InvokeResult app_ready(const fw::WindowHandle& window) {
-  if (!is_own_page(window)) return std::unexpected(kReadyRefused);
+fw::InvokeResult app_ready(const fw::CallingWebview& caller) {
+  if (!is_own_page(caller)) return std::unexpected(kReadyRefused);
   return nullptr;
 }
 

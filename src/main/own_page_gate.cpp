@@ -9,4 +9,9 @@ bool is_own_page(const fw::WindowHandle& window) {
   return is_own_page_at(window.label(), address ? std::optional<std::string_view>(*address) : std::nullopt);
 }
 
+bool is_own_page(const fw::CallingWebview& caller) {
+  // The framework reads an address it cannot know as empty, which no rule admits.
+  return is_own_page_at(caller.label, caller.address);
+}
+
 }  // namespace zv::shell

@@ -30,11 +30,19 @@ bool is_own_page_at(std::string_view webview_label, std::optional<std::string_vi
   // Asked on every gated call: the panel address is parsed once. Never destroyed, as above.
   static const std::optional<url::Url>* const panel =
       new std::optional<url::Url>(url::parse(panel_address()));
-  if (!current_address) return false;
-  if (!*panel) return false;
-  const auto current = url::parse(*current_address);
-  if (!current || !https_on_panel_host(*current, **panel)) return false;
-  return webview_label == "main";
+  if (!current_address || !*panel || webview_label != "main") return false;
+  // A page calls again and again from one address: each thread keeps the verdict on the last address it
+  // judged, so the address is parsed again only once it has changed.
+  thread_local std::string judged;
+  thread_local bool judged_own = false;
+  thread_local bool any_judged = false;
+  if (!any_judged || judged != *current_address) {
+    const auto current = url::parse(*current_address);
+    judged_own = current && https_on_panel_host(*current, **panel);
+    judged = *current_address;
+    any_judged = true;
+  }
+  return judged_own;
 }
 
 }  // namespace zv::shell
