@@ -8,8 +8,9 @@
 // call is one text, the key in front of a JSON array whose parts come in this order, so that the native
 // side decides a call before it reads the arguments:
 //   <invoke key>[<page name>,0,<JSON arguments>]   or, for bytes,   <invoke key>[<page name>,1,<base64>]
-// The reply answers the call: the value's JSON text, built once on the native side, or the error text
-// with which the post is rejected.
+// The reply answers the call: the value's JSON text, built once on the native side (a null value goes
+// back as null itself, which the internals read as the text "null"), or the error text with which the
+// post is rejected.
 #include <string>
 #include <string_view>
 

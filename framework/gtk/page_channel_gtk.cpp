@@ -15,20 +15,30 @@ struct Connection {
   std::string label;
 };
 
-// The reply: the value's JSON text, or the error text that rejects the page's post.
+// The reply: null, the value's JSON text, or the error text that rejects the page's post. Null, the
+// answer of most commands, goes back as itself: WebKit sends it for less than a text, and the internals
+// read both alike (JSON.parse reads null as "null"), with no text built for it on this side either.
 struct PendingReply {
+  enum class Kind { Null, Json, Error };
+
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  bool ok;
+  Kind kind;
   std::string text;
 
+  static PendingReply of(WebKitScriptMessageReply* reply, JSCContext* context, const InvokeResult& result) {
+    if (result && result->is_null()) return {reply, context, Kind::Null, {}};
+    return {reply, context, result ? Kind::Json : Kind::Error, channel::answer_text(result)};
+  }
+
   void deliver() {
-    if (ok) {
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
+    if (kind == Kind::Error) {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
+    } else {
+      JSCValue* value =
+          kind == Kind::Null ? jsc_value_new_null(context) : jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, text.c_str());
     }
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
@@ -66,7 +76,7 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value,
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   std::thread::id main_thread = self.main_thread_;
   Responder responder([reply, context, main_thread](InvokeResult result) {
-    PendingReply pending{reply, context, result.has_value(), channel::answer_text(result)};
+    PendingReply pending = PendingReply::of(reply, context, result);
     if (std::this_thread::get_id() == main_thread) return pending.deliver();
     // From another thread the reply goes back to the page on the main thread.
     g_idle_add_full(

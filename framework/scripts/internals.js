@@ -29,7 +29,8 @@
   var doc = document;
   var listen = EventTarget.prototype.addEventListener.bind(doc);
 
-  // The reply is the value's JSON text; a refusal or a failure rejects the post with its text.
+  // The reply is the value's JSON text, or null itself for a null value (which parse reads as "null");
+  // a refusal or a failure rejects the post with its text.
   function failed(error) { throw StringC(error && error.message || error); }
 
   function base64(bytes) {

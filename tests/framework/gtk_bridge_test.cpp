@@ -57,6 +57,10 @@ var frameScript = )html") +
   Object.keys(fw).forEach(function (m) { out.modules[m] = Object.keys(fw[m]).length; });
   await record('title', fw.window.getCurrentWindow().title());
   await record('bytes', fw.core.invoke('test_echo', new Uint8Array([1, 2, 255])));
+  // Null goes back as itself, from the main thread and from a worker; the text "null" stays a text.
+  // (Left out when refused: the report is the page's title, which WebKit cuts at 1000 characters.)
+  out.nulls = await Promise.all([fw.core.invoke('test_echo', null), fw.core.invoke('test_echo_on_worker', null),
+                                 fw.core.invoke('test_echo', 'null')]).catch(function () {});
   try {
     var many = await Promise.all([1, 2, 3, 4, 5].map(function (n) { return fw.core.invoke('test_echo', { n: n }); }));
     out.parallel = many.map(function (m) { return m.n; });
@@ -197,6 +201,7 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
   EXPECT_EQ(report["modules"]["menu"], 22);
   EXPECT_EQ(report["title"], ok("Test title"));
   EXPECT_EQ(report["bytes"], ok({{"bytes", {1, 2, 255}}}));
+  EXPECT_EQ(report["nulls"], json({nullptr, nullptr, "null"}));
   EXPECT_EQ(report["parallel"], json({1, 2, 3, 4, 5}));
   EXPECT_EQ(report["event"], (json{{"received", 3}, {"percent", -1}}));
   // The cross-origin frame has no page interface and cannot reach the top frame's.
@@ -207,10 +212,11 @@ TEST(GtkBridge, ALocalPageCallsAdmittedAndRefusedCommandsAndEachCallIsAnsweredOn
                                    {"post", refused_text}}));
   // The window "other" is admitted by no grant: every call of it is refused by the table.
   EXPECT_EQ(other_report["echo"], no("Command test_echo not allowed by ACL"));
+  EXPECT_FALSE(other_report.contains("nulls"));
   EXPECT_EQ(other_report["tray"], no("Command plugin:tray|new not allowed by ACL"));
   EXPECT_EQ(other_report["event"], (json{{"error", "Command plugin:event|listen not allowed by ACL"}}));
-  // main: echo, bytes and five parallel calls; nothing from the frame, nothing from "other".
-  EXPECT_EQ(echoes, 7);
+  // main: echo, bytes, two nulls and five parallel calls; nothing from the frame, nothing from "other".
+  EXPECT_EQ(echoes, 9);
 }
 
 // Events are data of the application: a page whose `listen` the table refuses gets none, even with a
