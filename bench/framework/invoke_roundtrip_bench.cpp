@@ -6,11 +6,20 @@
 // turns in short blocks, so that whatever else the machine does falls on all of them alike; each rate is
 // its calls over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio.
 //
+// Where the time goes is measured in place, on the real calls: the bench hooks the start of every
+// script-message emission and stands in for WebKit's two reply functions (it defines them and hands on to
+// WebKit's own), so it times each handler from the message's arrival to its answer, and WebKit's sending
+// of that answer, for the bare handler and the framework's channel alike. What the page does around a
+// call is the "work" round trip's excess over the bare one; whatever the gap holds beyond these legs is
+// printed as the rest. ZV_INVOKE_BENCH_LEGS=bare,shell (names from the page's legs) runs only those, for
+// a profiler.
+//
 // The page comes from the loopback HTTPS test server on the default https port (the panel's address
 // names no port), and the bench is linked with the end-to-end hosts, under "zelvi.localhost", which
 // resolve to loopback. Needs a display (run it under tests/framework/with-xvfb.sh) and the right to bind
 // port 443 (it says so and fails when it cannot).
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,6 +98,8 @@ async function runBench() {
     refused: refused,
     work: function () { return pageWork(bare); }
   };
+  var only = '%ONLY%';
+  if (only) for (var name in legs) if (only.split(',').indexOf(name) < 0) delete legs[name];
   var spent = {}, best = {};
   for (var name in legs) { spent[name] = 0; for (var w = 0; w < 10; ++w) await timeBlock(legs[name]); }  // warm-up
   for (var r = 0; r < %ROUNDS%; ++r) {
@@ -113,9 +124,67 @@ std::string substitute(std::string text, const std::string& mark, const std::str
 }
 
 std::string bench_page() {
-  return substitute(substitute(page, "%CALLS%", std::to_string(kCallsPerRound)), "%ROUNDS%",
-                    std::to_string(rounds));
+  const char* only = std::getenv("ZV_INVOKE_BENCH_LEGS");
+  return substitute(substitute(substitute(page, "%CALLS%", std::to_string(kCallsPerRound)), "%ROUNDS%",
+                               std::to_string(rounds)),
+                    "%ONLY%", only ? only : "");
 }
+
+// The handlers' own time, measured in place: from the start of a message's emission to the handler's
+// answer, and the reply function's own time (WebKit sending the answer), per handler and kind of answer.
+// Main thread only; an answer given outside the emission of its message (from another thread, or later)
+// is not counted.
+struct LegClock {
+  double to_answer_ns = 0, send_ns = 0;
+  long calls = 0;
+  double to_answer() const { return calls ? to_answer_ns / calls / 1000 : 0; }
+  double send() const { return calls ? send_ns / calls / 1000 : 0; }
+};
+struct InPlaceClocks {
+  LegClock bare_value, channel_value, channel_error;
+  GQuark bare = 0, channel = 0;
+  GQuark emitting = 0;  // the handler name of the message being handled, 0 between messages
+  std::chrono::steady_clock::time_point arrived;
+  std::thread::id main_thread;
+} clocks;
+
+gboolean on_emission(GSignalInvocationHint* hint, guint, const GValue*, gpointer) {
+  if (std::this_thread::get_id() == clocks.main_thread) {
+    clocks.emitting = hint->detail;
+    clocks.arrived = std::chrono::steady_clock::now();
+  }
+  return TRUE;
+}
+
+// Times `send` as the answer of the message being handled, on `bare` or `channel`'s clock.
+template <class Send>
+void timed_answer(LegClock* bare, LegClock* channel, Send send) {
+  const auto answered = std::chrono::steady_clock::now();
+  LegClock* leg = nullptr;
+  if (std::this_thread::get_id() == clocks.main_thread && clocks.emitting != 0) {
+    leg = clocks.emitting == clocks.bare ? bare : clocks.emitting == clocks.channel ? channel : nullptr;
+  }
+  clocks.emitting = 0;
+  send();
+  if (!leg) return;
+  leg->to_answer_ns += std::chrono::duration<double, std::nano>(answered - clocks.arrived).count();
+  leg->send_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - answered).count();
+  ++leg->calls;
+}
+
+template <class F>
+F webkit_own(const char* name) {
+  static_assert(sizeof(F) == sizeof(void*));
+  void* found = ::dlsym(RTLD_NEXT, name);
+  if (!found) {
+    std::fprintf(stderr, "invoke bench: WebKit has no %s\n", name);
+    std::abort();
+  }
+  F f;
+  std::memcpy(&f, &found, sizeof f);
+  return f;
+}
+
 
 // Binds a loopback address of `family` to `port` and lets it go: 0 when that worked, the error number
 // when it did not, -1 when the machine has no such socket.
@@ -214,6 +283,12 @@ bool on_webview(const fw::WindowHandle& window, std::function<void(WebKitWebView
 
 bool register_bare_handler(const fw::WindowHandle& window) {
   return on_webview(window, [](WebKitWebView* view) {
+    clocks.main_thread = std::this_thread::get_id();
+    clocks.bare = g_quark_from_static_string("bare");
+    clocks.channel = g_quark_from_string(std::string(fw::channel::kHandlerName).c_str());
+    const guint signal =
+        g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
+    g_signal_add_emission_hook(signal, 0, on_emission, nullptr, nullptr);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(bare_reply), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
@@ -270,6 +345,20 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
 }
 
 }  // namespace
+
+// The bench's stand-ins for WebKit's reply functions: the framework's channel and the bare handler, both
+// linked into this program, call these, which time the answer and hand it on to WebKit's own.
+extern "C" void webkit_script_message_reply_return_value(WebKitScriptMessageReply* reply, JSCValue* value) {
+  static const auto own = webkit_own<void (*)(WebKitScriptMessageReply*, JSCValue*)>(
+      "webkit_script_message_reply_return_value");
+  timed_answer(&clocks.bare_value, &clocks.channel_value, [&] { own(reply, value); });
+}
+extern "C" void webkit_script_message_reply_return_error_message(WebKitScriptMessageReply* reply,
+                                                                   const char* message) {
+  static const auto own = webkit_own<void (*)(WebKitScriptMessageReply*, const char*)>(
+      "webkit_script_message_reply_return_error_message");
+  timed_answer(nullptr, &clocks.channel_error, [&] { own(reply, message); });
+}
 
 int main() {
   if (const auto why = port_unavailable(kHttpsPort)) {
@@ -358,16 +447,30 @@ int main() {
   auto us = [](double rate) { return rate > 0 ? 1e6 / rate : 0.0; };
   std::printf("bare WebKitGTK script-message round trips: %.0f/s\n", bare);
   std::printf("zelvi_app_ready invoke round trips:        %.0f/s\n", shell);
-  std::printf("where a call's time goes (us per call; each leg measured on its own in this run):\n");
-  std::printf("  bare round trip (page -> native -> page):      %7.1f\n", us(bare));
-  std::printf("  the same with the page's work of a call:       %7.1f  (text, promise, answer read)\n",
-              us(best.value("work", 0.0)));
-  std::printf("  native: read the call's head and arguments:    %7.2f\n", native.read);
-  std::printf("  native: caller's address and access decision:  %7.2f\n", native.decide);
-  std::printf("  native: dispatch, answer and its text:         %7.2f\n", native.dispatch);
-  std::printf("  refused call, whole round trip:                %7.1f  (read, decide, answer; no dispatch)\n",
-              us(refused));
-  std::printf("  zelvi_app_ready, whole round trip:             %7.1f\n", us(shell));
+  const double work = us(best.value("work", 0.0));
+  const LegClock& own = clocks.channel_value;
+  const LegClock& base = clocks.bare_value;
+  const double page_work = work > 0 ? work - us(bare) : 0;  // none when the work leg was not run
+  const double to_answer = own.to_answer() - base.to_answer();
+  const double send = own.send() - base.send();
+  const double gap = us(shell) - us(bare);
+  std::printf("where a call's time goes (us per call, on this run's calls):\n");
+  std::printf("  bare round trip (page -> native -> page):         %7.1f\n", us(bare));
+  std::printf("  zelvi_app_ready, whole round trip:                %7.1f\n", us(shell));
+  std::printf("  the gap between them:                             %7.1f\n", gap);
+  std::printf("    the page's work of a call:                      %7.1f  (the same work around a bare call)\n",
+              page_work);
+  std::printf("    native, from the message to its answer:         %7.1f  (channel %.1f, bare handler %.1f)\n",
+              to_answer, own.to_answer(), base.to_answer());
+  std::printf("    WebKit sending the answer:                      %7.1f  (channel %.1f, bare handler %.1f)\n",
+              send, own.send(), base.send());
+  std::printf("    the rest (WebKit between the processes, noise):  %7.1f\n",
+              gap - page_work - to_answer - send);
+  std::printf("  refused call, whole round trip:                   %7.1f  (to the refusal %.1f, sending it %.1f)\n",
+              us(refused), clocks.channel_error.to_answer(), clocks.channel_error.send());
+  std::printf("  the native steps alone, hot in a loop: read %.2f, caller and decision %.2f, dispatch and "
+              "answer %.2f\n",
+              native.read, native.decide, native.dispatch);
   std::printf("ratio zelvi_app_ready/bare: %.2f (target >= 0.90)\n", bare > 0 ? shell / bare : 0.0);
   return 0;
 }
