@@ -3,8 +3,9 @@
 // dispatcher, and the panel page of the app host in the window "main", so that the own-page check
 // admits every call. The baseline is a bare WebKitGTK script-message round trip with a reply, registered
 // on the same web view's user content manager and timed in the same run. The kinds of round trip take
-// turns in short blocks, so that whatever else the machine does falls on all of them alike; each rate is
-// its calls over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio.
+// turns in short blocks, each round starting with the next kind, so that whatever else the machine does
+// (and whatever garbage one kind leaves for the next) falls on all of them alike; each rate is its calls
+// over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio.
 //
 // Where the time goes is measured in place, on the real calls: the bench hooks the start of every
 // script-message emission and stands in for WebKit's two reply functions (it defines them and hands on to
@@ -102,8 +103,14 @@ async function runBench() {
   if (only) for (var name in legs) if (only.split(',').indexOf(name) < 0) delete legs[name];
   var spent = {}, best = {};
   for (var name in legs) { spent[name] = 0; for (var w = 0; w < 10; ++w) await timeBlock(legs[name]); }  // warm-up
+  // Each round starts one kind later than the one before, so that no kind always follows the same
+  // other (and pays for the garbage that one leaves, say).
+  var names = Object.keys(legs);
   for (var r = 0; r < %ROUNDS%; ++r) {
-    for (var name in legs) spent[name] += await timeBlock(legs[name]);
+    for (var k = 0; k < names.length; ++k) {
+      var name = names[(r + k) % names.length];
+      spent[name] += await timeBlock(legs[name]);
+    }
   }
   for (var name in legs) best[name] = %CALLS% * %ROUNDS% / (spent[name] / 1000);
   return best;
