@@ -65,6 +65,7 @@ using namespace std::chrono_literals;
 
 constexpr int kCallsPerRound = 100;  // one block
 constexpr int rounds = 60;           // blocks of each kind
+constexpr int kWarmUpRounds = 10;    // blocks of each kind before the timed ones
 constexpr int kHttpsPort = 443;
 
 // Starts once the bench has put the bare handler on this view; takes turns between the kinds of round
@@ -102,7 +103,7 @@ async function runBench() {
   var only = '%ONLY%';
   if (only) for (var name in legs) if (only.split(',').indexOf(name) < 0) delete legs[name];
   var spent = {}, best = {};
-  for (var name in legs) { spent[name] = 0; for (var w = 0; w < 10; ++w) await timeBlock(legs[name]); }  // warm-up
+  for (var name in legs) { spent[name] = 0; for (var w = 0; w < %WARMUP%; ++w) await timeBlock(legs[name]); }  // warm-up
   // Each round starts one kind later than the one before, so that no kind always follows the same
   // other (and pays for the garbage that one leaves, say).
   var names = Object.keys(legs);
@@ -132,9 +133,10 @@ std::string substitute(std::string text, const std::string& mark, const std::str
 
 std::string bench_page() {
   const char* only = std::getenv("ZV_INVOKE_BENCH_LEGS");
-  return substitute(substitute(substitute(page, "%CALLS%", std::to_string(kCallsPerRound)), "%ROUNDS%",
-                               std::to_string(rounds)),
-                    "%ONLY%", only ? only : "");
+  std::string text = substitute(page, "%CALLS%", std::to_string(kCallsPerRound));
+  text = substitute(std::move(text), "%ROUNDS%", std::to_string(rounds));
+  text = substitute(std::move(text), "%WARMUP%", std::to_string(kWarmUpRounds));
+  return substitute(std::move(text), "%ONLY%", only ? only : "");
 }
 
 // The handlers' own time, measured in place: from the start of a message's emission to the handler's
@@ -475,6 +477,11 @@ int main() {
               gap - page_work - to_answer - send);
   std::printf("  refused call, whole round trip:                   %7.1f  (to the refusal %.1f, sending it %.1f)\n",
               us(refused), clocks.channel_error.to_answer(), clocks.channel_error.send());
+  // Each kind's blocks in the warm-up and the rounds, and the page's one first call.
+  const long per_kind = static_cast<long>(kCallsPerRound) * (rounds + kWarmUpRounds);
+  std::printf("  answers given while their message was handled: channel %ld of %ld, bare handler %ld of %ld\n",
+              own.calls, shell > 0 ? per_kind + 1 : 0, base.calls,
+              (bare > 0 ? per_kind : 0) + (work > 0 ? per_kind : 0));
   std::printf("  the native steps alone, hot in a loop: read %.2f, caller and decision %.2f, dispatch and "
               "answer %.2f\n",
               native.read, native.decide, native.dispatch);
