@@ -194,7 +194,6 @@ F webkit_own(const char* name) {
   return f;
 }
 
-
 // Binds a loopback address of `family` to `port` and lets it go: 0 when that worked, the error number
 // when it did not, -1 when the machine has no such socket.
 int loopback_bind_error(int family, int port) {
@@ -306,7 +305,8 @@ bool register_bare_handler(const fw::WindowHandle& window) {
 
 // The native side's own steps for one call, timed in a loop on the main thread: reading the call's head
 // and payload, the access decision (the caller's address as the bridge keeps it between calls), and the
-// dispatcher's answer with its text. Microseconds per call.
+// dispatcher's answer (with its text, unless it is null). Microseconds per call. Hot in the loop, they
+// cost a fraction of what they cost in place between WebKit's work; the in-place clocks give the latter.
 struct NativeSteps {
   double read = 0, decide = 0, dispatch = 0;
 };
@@ -345,7 +345,10 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
         .webview = {.label = "main", .window = window, .address = page_address},
         .app = app,
         .responder = fw::Responder(
-            [&](fw::InvokeResult result) { sink = sink + fw::channel::answer_text(result).size(); }),
+            // As the channel answers: null as itself, anything else as its text.
+            [&](fw::InvokeResult result) {
+              sink = sink + (result && result->is_null() ? 0 : fw::channel::answer_text(result).size());
+            }),
         .grants = grants,
     };
     shell::invoke_handler(request);
