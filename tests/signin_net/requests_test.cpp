@@ -35,6 +35,12 @@ Reply redirect(int status) {
 
 Reply with_bom(std::string body) { return Reply::json(200, "\xEF\xBB\xBF" + body); }
 
+// A good mint reply of exactly `size` bytes: the ticket after white space.
+Reply padded_mint_reply(std::size_t size) {
+  const std::string ticket = R"({"ticket":"0123456789abcdef"})";
+  return Reply::json(200, std::string(size - ticket.size(), ' ') + ticket);
+}
+
 const ReplyCase reply_cases[] = {
     // The ticket request.
     {"mint_16_byte_ticket",
@@ -92,6 +98,9 @@ const ReplyCase reply_cases[] = {
     {"mint_302_not_followed", Call::Mint, redirect(302), unavailable, {}},
     {"mint_307_not_followed", Call::Mint, redirect(307), unavailable, {}},
     {"mint_204_has_no_body", Call::Mint, Reply::json(204, ""), bad_reply, {}},
+    // Bodies are read up to 1 MiB: one at the bound is read, one byte more is not.
+    {"mint_body_of_one_mebibyte", Call::Mint, padded_mint_reply(1 << 20), {}, {"0123456789abcdef"}},
+    {"mint_body_over_one_mebibyte", Call::Mint, padded_mint_reply((1 << 20) + 1), bad_reply, {}},
 
     // The ticket exchange.
     {"exchange_ok", Call::Exchange, Reply::json(200, session_ok), {}, {"u-1", "acc", "ref-0123456789abcdef"}},

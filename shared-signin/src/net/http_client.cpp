@@ -19,6 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSigninUserAgent = "ZelviDesktop-Signin/0.1.0";
+// The API's replies are a few small members; a body beyond this ends its transfer, which then reads as a
+// bad reply, so that a peer cannot make the client hold an unbounded reply in memory.
+constexpr std::size_t kMaxReplyBody = std::size_t{1} << 20;
 
 // HTTP field values cannot carry control characters other than tab, nor DEL. Bytes from 0x80 up are
 // allowed and go out as they are.
@@ -115,6 +118,8 @@ struct HttpClient::Impl {
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self_ptr) {
     auto* self = static_cast<Impl*>(self_ptr);
     const std::size_t length = size * count;
+    // Returning less than was given makes libcurl end the transfer as failed.
+    if (length > kMaxReplyBody - self->response_body.size()) return 0;
     self->response_body.append(data, length);
     return length;
   }
