@@ -28,9 +28,6 @@ if [ "$sanitize" -eq 0 ]; then
 fi
 
 source "$root/tools/sanitizer-env.sh"
-# GLib and the libraries on it are built without frame pointers: only the slow unwinder gives a leak
-# inside them the whole stack that tools/lsan.supp recognizes.
-export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 build=${ZV_BUILD_DIR:-$root/build-asan}
 # JavaScriptCore is built without run-time type information, so the vptr check cannot read its objects
 # (it calls shared_ptr code that our binaries instantiate).

@@ -3,6 +3,7 @@
 // never write and to look at what it did write.
 #include <libsecret/secret.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -38,15 +39,19 @@ inline std::optional<std::string> stored_secret() {
   return copy;
 }
 
-// How many items of the schema carry the entry's target.
+// How many items of the schema carry the entry's target. Counted by the keyring's own command-line tool
+// in a process of its own: libsecret's search leaks the item proxies it makes, which the sanitizer build
+// would otherwise charge to this test.
 inline int stored_item_count() {
-  GError* error = nullptr;
-  GList* items = secret_password_search_sync(vault_schema(), SECRET_SEARCH_ALL, nullptr, &error,
-                                             kTargetAttribute, kTarget, nullptr);
-  if (error != nullptr) g_error_free(error);
-  const int count = static_cast<int>(g_list_length(items));
-  g_list_free_full(items, g_object_unref);
-  return count;
+  const std::string command = std::string("secret-tool search --all xdg:schema ") + kVaultSchemaName + " " +
+                              kTargetAttribute + " " + kTarget + " 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return -1;
+  int count = 0;
+  char line[4096];
+  // Each item begins with a line "[<object path>]".
+  while (std::fgets(line, sizeof line, out) != nullptr) count += line[0] == '[';
+  return pclose(out) == -1 ? -1 : count;
 }
 
 // UTF-16LE bytes of an ASCII text.
