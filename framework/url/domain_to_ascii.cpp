@@ -80,13 +80,22 @@ Idn2Result idn2_to_ascii(const std::string& text, bool be_strict) {
 bool is_too_long(int rc) { return rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT; }
 
 // Refusals that come from IDNA2008 rules UTS #46 does not have (with CheckHyphens and VerifyDnsLength off).
+// A label with ASCII symbols beside other non-ASCII text is encoded and then refused when libidn2 checks
+// the A-label it wrote.
 bool is_idna2008_only_refusal(int rc) {
   return rc == IDN2_DISALLOWED || rc == IDN2_HYPHEN_STARTEND || rc == IDN2_2HYPHEN ||
-         rc == IDN2_TOO_BIG_DOMAIN || is_too_long(rc);
+         rc == IDN2_TOO_BIG_DOMAIN || rc == IDN2_ALABEL_ROUNDTRIP_FAILED || is_too_long(rc);
+}
+
+// ASCII that UTS #46 keeps without UseSTD3ASCIIRules and IDNA2008 refuses: all but letters, digits, the
+// hyphen and the label separator. What of it no domain may hold is refused afterwards as forbidden.
+bool is_ascii_symbol(char32_t cp) {
+  return cp < 0x80 && cp != '.' && cp != '-' && !(cp >= 'a' && cp <= 'z') && !(cp >= 'A' && cp <= 'Z') &&
+         !(cp >= '0' && cp <= '9');
 }
 
 // Code points that UTS #46 leaves as they are and IDNA2008 refuses in this position or at all.
-bool is_kept_as_is(char32_t cp) { return cp == '-' || is_uts46_valid_symbol(cp); }
+bool is_kept_as_is(char32_t cp) { return cp == '-' || is_ascii_symbol(cp) || is_uts46_valid_symbol(cp); }
 
 std::string to_utf8(std::u32string_view text) {
   std::string out;

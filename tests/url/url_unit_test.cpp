@@ -217,6 +217,14 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"xn--a~-vsc", "xn--a~-vsc"},
       {"\u2603~.example", "xn--~-0xp.example"},
       {"xn--~-0xp.example", "xn--~-0xp.example"},
+      // ASCII symbols in a label with other non-ASCII text: UTS #46 keeps them, IDNA2008 would not.
+      {"\u05DF{5", "xn--{5-4md"},
+      {"xn--{5-4md", "xn--{5-4md"},
+      {"a*\u00DF", "xn--a*-hia"},
+      {"\u00FC{x.example", "xn--{x-wka.example"},
+      {"\u05DF{", nullptr},   // a right-to-left label ends in a letter or a number
+      {"{\u05DF5", nullptr},  // and begins with a letter
+      {"\u00FC x", nullptr},  // a space is a forbidden domain code point
       // The right-to-left rule holds for labels taken apart as well: a right-to-left label ends in a
       // letter or a number, and in a domain with right-to-left text so does every other label.
       {"\u062D-", nullptr},
@@ -245,6 +253,8 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"xn--ppkcxaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaayyyyyyyyyyyyyyyyyaaaanvks",
        nullptr},
       {"\uFF58n--n3h", "xn--n3h"},
+      {"&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&\u2603",
+       "xn--&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&-nw07c"},
   };
   for (const auto& c : cases) {
     const auto ascii = zv::url::domain_to_ascii(c.domain);
