@@ -76,15 +76,18 @@ Idn2Result idn2_to_ascii(const std::string& text, bool be_strict) {
   return result;
 }
 
-// libidn2's refusals of a label whose A-label would pass 63 bytes (it encodes into a buffer of that size).
-bool is_too_long(int rc) { return rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT; }
+// libidn2's refusals of a label whose A-label would pass 63 bytes (it encodes into a buffer of that size),
+// and of a text past 255 bytes, which a single long label is too.
+bool is_too_long(int rc) {
+  return rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT || rc == IDN2_TOO_BIG_DOMAIN;
+}
 
 // Refusals that come from IDNA2008 rules UTS #46 does not have (with CheckHyphens and VerifyDnsLength off).
 // A label with ASCII symbols beside other non-ASCII text is encoded and then refused when libidn2 checks
 // the A-label it wrote.
 bool is_idna2008_only_refusal(int rc) {
   return rc == IDN2_DISALLOWED || rc == IDN2_HYPHEN_STARTEND || rc == IDN2_2HYPHEN ||
-         rc == IDN2_TOO_BIG_DOMAIN || rc == IDN2_ALABEL_ROUNDTRIP_FAILED || is_too_long(rc);
+         rc == IDN2_ALABEL_ROUNDTRIP_FAILED || is_too_long(rc);
 }
 
 // ASCII that UTS #46 keeps without UseSTD3ASCIIRules and IDNA2008 refuses: all but letters, digits, the

@@ -198,6 +198,12 @@ TEST(UrlParse, InvalidUtf8CountsAsReplacementCharacter) {
 
 // libidn2 adds IDNA2008's rules to UTS #46; the parser must still accept what UTS #46 alone accepts.
 TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
+  const std::string long_ascii = std::string(150, 'a') + std::string(150, 'b');
+  const std::string long_with_soft_hyphen = std::string(150, 'a') + "\u00AD" + std::string(150, 'b');
+  std::string long_cjk;
+  for (int i = 0; i < 260; ++i) long_cjk += "\u5D13";
+  // Punycode of 260 times U+5D13: the first insertion, then 259 repeats of the smallest delta.
+  const std::string long_cjk_ascii = "xn--emt" + std::string(259, 'a');
   struct Case {
     const char* domain;
     const char* ascii;  // nullptr: failure
@@ -253,6 +259,10 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"xn--ppkcxaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaayyyyyyyyyyyyyyyyyaaaanvks",
        nullptr},
       {"\uFF58n--n3h", "xn--n3h"},
+      // Nor a domain's: a label of 300 letters with a soft hyphen, and one of 260 CJK ideographs.
+      {long_with_soft_hyphen.c_str(), long_ascii.c_str()},
+      {long_cjk.c_str(), long_cjk_ascii.c_str()},
+      {long_cjk_ascii.c_str(), long_cjk_ascii.c_str()},
       {"&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&\u2603",
        "xn--&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&-nw07c"},
   };
