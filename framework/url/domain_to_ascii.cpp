@@ -7,8 +7,8 @@
 // are and the rest still mapped by libidn2. libidn2 also refuses labels whose A-label passes 63 bytes,
 // which the URL Standard allows (VerifyDnsLength off): such a run is mapped in pieces that begin and end
 // with a letter at a normalization boundary. libidn2 then checked each run between them alone, so the
-// right-to-left rule (RFC 5893) is checked here on the whole domain, and an A-label that libidn2 refuses
-// is read by the same rule that wrote it, so that what is written here always reads back the same.
+// right-to-left rule (RFC 5893) is checked here on the whole domain, and every A-label is read by the
+// same rule that writes it, so that what is written here always reads back the same.
 #include <idn2.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -191,28 +191,33 @@ struct Label {
 
 std::u32string widen(std::string_view ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
+// An A-label's code points, when it is one that the processing here would write: it decodes, to a label
+// neither empty nor all ASCII, that mapping leaves as it is. libidn2 takes an A-label that it did not
+// write with fewer checks ("xn--necianon-spec" decodes to U+02DC, which maps to other text), and refuses
+// some that UTS #46 keeps (symbols, hyphens at the ends, ASCII symbols beside them).
+std::optional<std::u32string> valid_a_label(std::string_view label) {
+  auto decoded = punycode_decode(label.substr(4));
+  if (!decoded || decoded->empty() || is_ascii(*decoded)) return std::nullopt;
+  const auto mapped = map_keeping_symbols(*decoded);
+  if (!mapped || *mapped != *decoded) return std::nullopt;
+  return decoded;
+}
+
 std::optional<Label> label_to_ascii(std::u32string_view label) {
   if (is_ascii(label)) {
     std::string text = to_utf8(label);
     lower_ascii(text);
     if (!starts_with_xn(text)) return Label{text, widen(text)};
-    const auto decoded = punycode_decode(std::string_view(text).substr(4));
-    const Idn2Result checked = idn2_to_ascii(text, false);
-    if (checked.rc == IDN2_OK && decoded) return Label{checked.ascii, *decoded};
-    // libidn2 refuses A-labels holding what this file keeps (symbols, hyphens at the ends, ASCII
-    // symbols beside them). The A-label is still valid when it decodes to a label that the processing
-    // here leaves unchanged: that is the label that this function writes as it.
-    if (!decoded || decoded->empty() || is_ascii(*decoded)) return std::nullopt;
-    const auto mapped = map_keeping_symbols(*decoded);
-    if (!mapped || *mapped != *decoded) return std::nullopt;
-    return Label{text, *decoded};
+    auto decoded = valid_a_label(text);
+    if (!decoded) return std::nullopt;
+    return Label{std::move(text), std::move(*decoded)};
   }
   const Idn2Result direct = idn2_to_ascii(to_utf8(label), false);
   if (direct.rc == IDN2_OK) {
     if (!starts_with_xn(direct.ascii)) return Label{direct.ascii, widen(direct.ascii)};
-    const auto decoded = punycode_decode(std::string_view(direct.ascii).substr(4));
+    auto decoded = valid_a_label(direct.ascii);
     if (!decoded) return std::nullopt;
-    return Label{direct.ascii, *decoded};
+    return Label{direct.ascii, std::move(*decoded)};
   }
   if (!is_idna2008_only_refusal(direct.rc)) return std::nullopt;
   const auto mapped = map_keeping_symbols(label);
@@ -272,16 +277,16 @@ bool keeps_bidi_rule(const std::vector<std::u32string>& labels) {
   return !bidi_domain || std::all_of(labels.begin(), labels.end(), satisfies_bidi_rule);
 }
 
-// The code points of each label of a domain libidn2 wrote: libidn2 keeps the rule within each label, not
-// across the domain.
-bool ascii_domain_keeps_bidi_rule(std::string_view domain) {
+// A domain libidn2 wrote holds only A-labels that the processing here would write, and keeps the
+// right-to-left rule across the domain (libidn2 keeps it within each label).
+bool ascii_domain_is_valid(std::string_view domain) {
   std::vector<std::u32string> labels;
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = domain.find('.', start);
     const std::string_view label = domain.substr(start, dot == std::string_view::npos ? dot : dot - start);
     if (starts_with_xn(label)) {
-      auto decoded = punycode_decode(label.substr(4));
+      auto decoded = valid_a_label(label);
       if (!decoded) return false;
       labels.push_back(std::move(*decoded));
     } else {
@@ -330,7 +335,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
         text::utf8::is_valid(domain) ? std::string(domain) : text::utf8::to_valid(domain);
     Idn2Result processed = idn2_to_ascii(text, be_strict);
     if (processed.rc == IDN2_OK) {
-      if (!ascii_domain_keeps_bidi_rule(processed.ascii)) return std::nullopt;
+      if (!ascii_domain_is_valid(processed.ascii)) return std::nullopt;
       result = std::move(processed.ascii);
     } else if (!be_strict && (is_idna2008_only_refusal(processed.rc) || has_punycode_label(text))) {
       // An A-label that libidn2 refuses may still be one that the label rule below writes.

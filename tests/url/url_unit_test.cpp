@@ -259,6 +259,12 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"xn--ppkcxaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u00ADaaaayyyyyyyyyyyyyyyyyaaaanvks",
        nullptr},
       {"\uFF58n--n3h", "xn--n3h"},
+      // An A-label of a label that mapping changes (U+02DD and U+02DC map to a space and a mark) is none,
+      // however it is written.
+      {"xn--necianon-spec", nullptr},
+      {"a.Xn--necianon-spec", nullptr},
+      {"\uFF58n--necianon-spec", nullptr},
+      {"\u00FC.xn--necianon-spec", nullptr},
       // Nor a domain's: a label of 300 letters with a soft hyphen, and one of 260 CJK ideographs.
       {long_with_soft_hyphen.c_str(), long_ascii.c_str()},
       {long_cjk.c_str(), long_cjk_ascii.c_str()},
