@@ -21,6 +21,7 @@
 #include "framework/url/punycode.h"
 #include "framework/url/url.h"
 #include "framework/url/uts46_symbols.h"
+#include "text/utf16.h"
 #include "text/utf8.h"
 
 namespace zv::url {
@@ -161,8 +162,46 @@ std::optional<std::u32string> map_long_run(std::u32string_view run) {
   return out;
 }
 
-// The label after UTS #46 mapping, with kept code points taken as they are and every run between them
-// mapped and checked by libidn2.
+// `text` in Normalization Form C, or nothing when ICU cannot say.
+std::optional<std::u32string> to_nfc(const std::u32string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::u16string units;
+  for (char32_t cp : text) {
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD7C0 + (cp >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  const auto* source = reinterpret_cast<const UChar*>(units.data());
+  const auto length = static_cast<int32_t>(units.size());
+  if (unorm2_isNormalized(nfc, source, length, &status) && U_SUCCESS(status)) return text;
+  status = U_ZERO_ERROR;
+  const int32_t needed = unorm2_normalize(nfc, source, length, nullptr, 0, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR) return std::nullopt;
+  std::u16string normalized(static_cast<std::size_t>(needed), u'\0');
+  status = U_ZERO_ERROR;
+  unorm2_normalize(nfc, source, length, reinterpret_cast<UChar*>(normalized.data()), needed, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::u32string out;
+  for (std::size_t i = 0; i < normalized.size(); ++i) {
+    const char16_t unit = normalized[i];
+    if (text::utf16::is_high_surrogate(unit) && i + 1 < normalized.size() &&
+        text::utf16::is_low_surrogate(normalized[i + 1])) {
+      out.push_back(text::utf16::combine_surrogates(unit, normalized[++i]));
+    } else {
+      out.push_back(unit);
+    }
+  }
+  return out;
+}
+
+// The label after UTS #46 mapping and normalization, with kept code points taken as they are and every
+// run between them mapped and checked by libidn2. The kept ones (old Hangul jamo among them) may compose
+// with what stands beside them, so the whole label is normalized once more.
 std::optional<std::u32string> map_keeping_symbols(std::u32string_view label) {
   std::u32string out;
   std::size_t i = 0;
@@ -180,7 +219,7 @@ std::optional<std::u32string> map_keeping_symbols(std::u32string_view label) {
     out += *mapped;
     i = end;
   }
-  return out;
+  return to_nfc(out);
 }
 
 // A label as written (ASCII) and as its code points after processing, for the right-to-left rule.

@@ -265,6 +265,9 @@ TEST(UrlHelpers, DomainToAsciiKeepsWhatUts46Keeps) {
       {"a.Xn--necianon-spec", nullptr},
       {"\uFF58n--necianon-spec", nullptr},
       {"\u00FC.xn--necianon-spec", nullptr},
+      // Old Hangul jamo are kept, and still composed: an A-label of jamo that compose is none.
+      {"\u2603\u1110\u116A", "xn--n3h4293d"},
+      {"xn--fqd4p", nullptr},
       // Nor a domain's: a label of 300 letters with a soft hyphen, and one of 260 CJK ideographs.
       {long_with_soft_hyphen.c_str(), long_ascii.c_str()},
       {long_cjk.c_str(), long_cjk_ascii.c_str()},
