@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "text/utf16.h"
+
 namespace zv::fw {
 
 namespace {
@@ -102,10 +104,10 @@ std::optional<std::string> without_lone_surrogates(std::string_view text) {
       ++i;  // a two-character escape
       continue;
     }
-    bool high = *unit >= 0xD800 && *unit <= 0xDBFF, low = *unit >= 0xDC00 && *unit <= 0xDFFF;
+    const bool high = text::utf16::is_high_surrogate(*unit), low = text::utf16::is_low_surrogate(*unit);
     if (high) {
       auto next = escape_at(text, i + 6);
-      if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
+      if (next && text::utf16::is_low_surrogate(*next)) {
         i += 11;  // a pair: both escapes stay
         continue;
       }
