@@ -16,13 +16,12 @@ std::expected<void, Utf16Failure> append_utf16le(std::string& out, std::string_v
   for (std::size_t i = 0; i < utf8.size();) {
     const auto decoded = utf8::decode_strict(utf8, i);
     if (!decoded) return std::unexpected(Utf16Failure::NotUtf8);
-    char32_t cp = *decoded;
+    const char32_t cp = *decoded;
     if (cp < 0x10000) {
       put_unit(out, static_cast<std::uint16_t>(cp));
     } else {
-      cp -= 0x10000;
-      put_unit(out, static_cast<std::uint16_t>(0xD800 | (cp >> 10)));
-      put_unit(out, static_cast<std::uint16_t>(0xDC00 | (cp & 0x3FF)));
+      put_unit(out, high_surrogate(cp));
+      put_unit(out, low_surrogate(cp));
     }
   }
   return {};

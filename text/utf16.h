@@ -17,6 +17,14 @@ constexpr char32_t combine_surrogates(std::uint32_t high, std::uint32_t low) noe
   return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
 }
 
+// The high and the low surrogate of a code point past U+FFFF.
+constexpr std::uint16_t high_surrogate(char32_t cp) noexcept {
+  return static_cast<std::uint16_t>(0xD800 | ((cp - 0x10000) >> 10));
+}
+constexpr std::uint16_t low_surrogate(char32_t cp) noexcept {
+  return static_cast<std::uint16_t>(0xDC00 | ((cp - 0x10000) & 0x3FF));
+}
+
 enum class Utf16Failure { NotUtf8, OddLength, UnpairedSurrogate };
 
 // Appends UTF-8 text as UTF-16LE bytes; refused (NotUtf8) when the text is not well-formed UTF-8, with `out`

@@ -170,8 +170,8 @@ std::optional<std::u32string> to_nfc(const std::u32string& text) {
   std::u16string units;
   for (char32_t cp : text) {
     if (cp >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD7C0 + (cp >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+      units.push_back(text::utf16::high_surrogate(cp));
+      units.push_back(text::utf16::low_surrogate(cp));
     } else {
       units.push_back(static_cast<char16_t>(cp));
     }
