@@ -234,15 +234,19 @@ std::expected<void, Error> AppCore::emit_to(std::string_view label, std::string_
   return deliver(std::string(label), event, page_event_script(event, payload));
 }
 
-void AppCore::note_listener(std::string_view label, std::string_view address, std::string_view event) {
+bool AppCore::note_listener(std::string_view label, std::string_view address, std::string_view event) {
   auto core = find_core(label);
-  if (!core) return;
+  if (!core) return true;
   std::string origin = listener_origin(address);
   if (origin != core->listen_origin) {
     core->listen_origin = std::move(origin);
     core->listened_events.clear();
   }
-  core->listened_events.emplace(event);
+  std::string name(event);
+  auto& events = core->listened_events;
+  if (events.size() >= kMaxListenedEvents && !events.contains(name)) return false;
+  events.emplace(std::move(name));
+  return true;
 }
 
 std::expected<void, Error> AppCore::deliver(std::optional<std::string> label, std::string_view event,

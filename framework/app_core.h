@@ -78,8 +78,10 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // Hands an event to the page listeners of the window labelled `label` only.
   std::expected<void, Error> emit_to(std::string_view label, std::string_view event,
                                      const nlohmann::json& payload);
-  // Main thread: the page of the window `label`, at `address`, was admitted to listen to `event`.
-  void note_listener(std::string_view label, std::string_view address, std::string_view event);
+  // Main thread: the page of the window `label`, at `address`, was admitted to listen to `event`. False
+  // when the page already listens to kMaxListenedEvents other events: a page cannot grow this without end.
+  static constexpr std::size_t kMaxListenedEvents = 4096;
+  bool note_listener(std::string_view label, std::string_view address, std::string_view event);
 
   // BackendHost
   const Context& context() const override { return context_; }

@@ -9,6 +9,8 @@ namespace zv::fw::modules {
 
 namespace {
 
+constexpr std::string_view kTooManyEventsText = "the page listens to too many events";
+
 class EventModule final : public Module {
  public:
   explicit EventModule(detail::AppCore& core) : core_(core) {}
@@ -20,7 +22,9 @@ class EventModule final : public Module {
       // event is sent to this page.
       auto event = args::required<std::string>(call, "event");
       if (!event) return call.responder.reject(event.error()), true;
-      core_.note_listener(call.webview.label, call.webview.address, *event);
+      if (!core_.note_listener(call.webview.label, call.webview.address, *event)) {
+        return call.responder.reject(std::string(kTooManyEventsText)), true;
+      }
       call.responder.resolve(next_id_++);
       return true;
     }

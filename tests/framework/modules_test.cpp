@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "framework/app_core.h"
 #include "framework/modules/path_ops.h"
 #include "tests/framework/headless_app.h"
 
@@ -178,6 +179,28 @@ TEST(Modules, EventsReachTheListeningPagesOfAllWindowsOrOne) {
   EXPECT_NE(main->evaluated[1].find("\"to-all\",2"), std::string::npos);
   EXPECT_NE(second->evaluated[0].find("\"to-all\",1"), std::string::npos);
   EXPECT_NE(second->evaluated[1].find("\"to-one\",null"), std::string::npos);
+}
+
+// A page cannot make the framework keep ever more event names: past the bound, listen is refused, while
+// an event it already listens to is still admitted.
+TEST(Modules, APageListensToABoundedNumberOfEvents) {
+  auto run = module_run();
+  std::vector<InvokeResult> answers;
+  std::size_t admitted = 0;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    auto listen = [&](const std::string& event) {
+      return wait(b.invoke("main", "plugin:event|listen", json{{"event", event}}));
+    };
+    for (std::size_t i = 0; i < detail::AppCore::kMaxListenedEvents; ++i)
+      admitted += listen("e" + std::to_string(i)).has_value();
+    answers.push_back(listen("one-too-many"));
+    answers.push_back(listen("e0"));
+    app.exit(0);
+  });
+  EXPECT_EQ(admitted, detail::AppCore::kMaxListenedEvents);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], test::rejected("the page listens to too many events"));
+  EXPECT_TRUE(answers[1]);
 }
 
 TEST(Modules, ImagesAreResourcesUntilClosed) {
