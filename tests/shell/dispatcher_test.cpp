@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "src/main/command_args.h"
 #include "src/main/panel_address.h"
 #include "tests/shell/headless_app.h"
+#include "tests/update/update_dir.h"
 
 namespace zv::shell {
 namespace {
@@ -102,6 +104,66 @@ TEST(Dispatcher, AnswersNamesItHasNoCommandOfAsNotFound) {
     ASSERT_FALSE(answer.has_value()) << name;
     EXPECT_EQ(answer.error(), "Command " + name + (admitted ? " not found" : " not allowed by ACL"));
   }
+}
+
+// The shell's own commands, as the page calls them: an argument that cannot be taken is the answer, and
+// the command's body does not run. A download in progress before the bad call goes on after it as if the
+// call had not been made, and no file of the refused call is made.
+class ShellCommandArguments : public testing::UpdateDirTest {};
+
+TEST_F(ShellCommandArguments, AreTakenBeforeTheBodyRunsSoABadOneChangesNothing) {
+  struct Case {
+    const char* name;
+    json args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"zelvi_update_begin", json{{"filename", "b.deb"}, {"total", -1}},
+       "invalid args `total` for command `zelvi_update_begin`: invalid value: integer `-1`, expected a "
+       "non-negative integer"},
+      {"zelvi_update_begin", json{{"filename", "b.deb"}, {"total", 1.5}},
+       "invalid args `total` for command `zelvi_update_begin`: invalid type: floating point `1.5`, expected a "
+       "non-negative integer"},
+      {"zelvi_update_begin", json{{"filename", "b.deb"}, {"total", "9"}},
+       "invalid args `total` for command `zelvi_update_begin`: invalid type: string \"9\", expected a "
+       "non-negative integer"},
+      {"zelvi_update_begin", json{{"total", 9}},
+       "invalid args `filename` for command `zelvi_update_begin`: command zelvi_update_begin missing required "
+       "key filename"},
+      {"zelvi_update_chunk", json{{"data", nullptr}},
+       "invalid args `data` for command `zelvi_update_chunk`: invalid type: null, expected a string"},
+      // Task commands take their arguments when the task first runs, and answer with them just the same.
+      {"zelvi_window_ctl", json{{"op", "close"}, {"width", "wide"}},
+       "invalid args `width` for command `zelvi_window_ctl`: invalid type: string \"wide\", expected a number"},
+      {"zelvi_open_window", json{{"url", panel_address()}, {"label", 7}},
+       "invalid args `label` for command `zelvi_open_window`: invalid type: integer `7`, expected a string"},
+      {"zelvi_signin_mint", json::object(),
+       "invalid args `access` for command `zelvi_signin_mint`: command zelvi_signin_mint missing required key "
+       "access"},
+  };
+  std::vector<std::string> answers;
+  std::string before, after;
+  std::vector<std::string> windows_after;
+  testing::run_with(
+      [](fw::AppHandle app) {
+        app.emplace<UpdateSlot>();
+        return window_at("main", panel_address())(app);
+      },
+      [&](fw::AppHandle app, fw::headless::HeadlessBackend& backend) {
+        before = text(call(backend, "main", "zelvi_update_begin", json{{"filename", "a.deb"}, {"total", 6}}));
+        ASSERT_EQ(text(call(backend, "main", "zelvi_update_chunk", json{{"data", "QUJD"}})), "resolved 3");
+        for (const Case& c : cases) answers.push_back(text(call(backend, "main", c.name, c.args)));
+        after = text(call(backend, "main", "zelvi_update_chunk", json{{"data", "REVG"}}));
+        for (const auto& window : app.windows()) windows_after.push_back(window.label());
+      });
+  ASSERT_EQ(answers.size(), std::size(cases));
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    EXPECT_EQ(answers[i], "rejected " + cases[i].answer) << cases[i].name << " " << cases[i].args;
+  EXPECT_EQ(before, "resolved " + json((download_dir() / "a.deb").string()).dump());
+  EXPECT_EQ(after, "resolved 6");  // the same download, counted on
+  EXPECT_EQ(read(download_dir() / "a.deb"), "ABCDEF");
+  EXPECT_FALSE(std::filesystem::exists(download_dir() / "b.deb"));
+  EXPECT_EQ(windows_after, std::vector<std::string>{"main"});  // not closed, no further window
 }
 
 // The dispatch itself over a table of the test's own: test bodies under names that the access table
