@@ -61,7 +61,7 @@
     }
     var suffix = '.' + MAKER_DOMAIN;
     return host === MAKER_DOMAIN ||
-      (host.length > suffix.length && host.slice(-suffix.length) === suffix) ||
+      host.slice(-suffix.length) === suffix ||
       host === 'localhost' || host === '127.0.0.1';
   }
 

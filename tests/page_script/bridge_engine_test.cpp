@@ -171,6 +171,8 @@ TEST_F(BridgeInTheEngine, SpeaksOnlyForTrustedOriginsWithTheTextLanguageAndRateR
       {"https://app.zelvi.example", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
       {"http://a.b.zelvi.example:8080", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
       {"https://APP.ZELVI.EXAMPLE", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
+      // Any host that ends with a point and the maker's domain, one with an empty first label too.
+      {"https://.zelvi.example", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
       {"http://localhost:5173", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
       {"https://localhost", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
       {"http://127.0.0.1:9", {{"type", "zelvi.tts.speak"}, {"text", "hi"}}, speak_hi},
