@@ -16,6 +16,9 @@ bool label_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+// What the page is told when its window cannot be built: the framework's own text.
+std::string window_build_error_text(const fw::Error& error) { return error.message; }
+
 }  // namespace
 
 std::string further_window_label(std::optional<std::string_view> label) {
@@ -52,7 +55,7 @@ fw::InvokeResult open_further_window(const fw::AppHandle& app, const FurtherWind
   // Whatever page the window opens on, its address global is the panel address.
   options.initialization_scripts.push_back(further_window_script(panel->href()));
   auto window = app.create_window(std::move(options));
-  if (!window) return std::unexpected(window.error().message);
+  if (!window) return std::unexpected(window_build_error_text(window.error()));
   (void)window->set_focus();
   return nullptr;
 }

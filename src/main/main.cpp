@@ -26,6 +26,9 @@ std::optional<std::string_view> first_argument(const std::vector<std::string>& a
   return first;
 }
 
+// The value is built in, so setting it cannot fail.
+void set_env_to_one(const char* name) { ::setenv(name, "1", /*overwrite=*/1); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
 
   // A variable that exists keeps its value, even an empty one.
   for (const char* name : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"})
-    ::setenv(name, "1", /*overwrite=*/0);
+    if (std::getenv(name) == nullptr) set_env_to_one(name);
 
   std::string start_address = shell::start_address_for(first_argument(arguments));
   std::string title = shell::window_title_for_ui_language();

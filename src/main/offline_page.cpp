@@ -54,11 +54,16 @@ std::string offline_page(const OfflinePageInfo& info, std::int32_t error_number)
                         {{"TITLE", title}, {"ERROR_LINE", error_line}, {"RETRY_URL", retry_url}});
 }
 
+void show_offline_page(const OfflinePageInfo& info, const fw::WindowHandle& window,
+                       const fw::NavigationFailure& failure) {
+  if (failure.status == fw::WebErrorStatus::OperationCanceled) return;
+  (void)window.show_html(offline_page(info, static_cast<std::int32_t>(failure.status)));
+}
+
 void install_navigation_failed_hook(OfflinePageInfo info, const fw::WindowHandle& window) {
   // The hook lives with the window's web view; the window lets it go when it is destroyed.
   (void)window.on_navigation_failed([info = std::move(info), window](const fw::NavigationFailure& failure) {
-    if (failure.status == fw::WebErrorStatus::OperationCanceled) return;
-    (void)window.show_html(offline_page(info, static_cast<std::int32_t>(failure.status)));
+    show_offline_page(info, window, failure);
   });
 }
 
