@@ -11,6 +11,7 @@
 #include "src/main/panel_address.h"
 #include "src/main/shell_app.h"
 #include "src/main/signin_switches.h"
+#include "src/main/standard_streams.h"
 #include "src/main/ui_language.h"
 #include "text/utf8.h"
 
@@ -32,6 +33,7 @@ void set_env_to_one(const char* name) { ::setenv(name, "1", /*overwrite=*/1); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  shell::keep_standard_streams_open();
   const std::vector<std::string> arguments(argv, argv + argc);
 
   if (const auto action = shell::find_signin_switch(arguments)) std::exit(shell::run_signin_switch(*action));

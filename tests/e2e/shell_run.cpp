@@ -101,6 +101,18 @@ bool ShellRun::start(const std::vector<std::string>& arguments, const std::vecto
   return shell_ > 0;
 }
 
+bool ShellRun::start_without_output(const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& env) {
+  if (x_.display().empty()) return false;
+  // The shell closes both streams and becomes the program, so the pid is the program's.
+  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >&- 2>&-", ZV_E2E_SHELL};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> full_env = environment();
+  full_env.insert(full_env.end(), env.begin(), env.end());
+  shell_ = spawn_with_env(argv, full_env, "/dev/null");
+  return shell_ > 0;
+}
+
 pid_t ShellRun::start_instance(const std::string& name, const std::vector<std::string>& arguments,
                                const std::vector<std::string>& env) {
   std::vector<std::string> argv{ZV_E2E_SHELL};

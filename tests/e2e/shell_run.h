@@ -34,6 +34,10 @@ class ShellRun {
   void set_installer_language(const std::string& data);
   // Starts the program with these arguments and extra environment entries ("NAME=value").
   bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {});
+  // As start(), but the program gets no standard output and no standard error at all (both closed), as
+  // from a launcher that hands it none; log() then stays empty.
+  bool start_without_output(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& env = {});
   void stop();
   bool running() const;
   // Waits up to `timeout` for the program to end by itself: its exit code, or -1 when it did not exit

@@ -336,5 +336,29 @@ TEST_F(SigninCommandsE2e, ASignoutElsewhereClearsTheSessionAndReturnsToTheStartA
   expect_no_secret_in({page.run().log()}, page.api().secrets(), "the log");
 }
 
+// Started without standard output and standard error, the program writes its sign-in lines (the start
+// line, the watcher's) into nothing: never into the X connection or a file that took the stream's number.
+// The resumption and the watcher work as ever.
+TEST_F(SigninCommandsE2e, WithoutStandardStreamsItsLinesGoNowhereAndTheWatcherStillActs) {
+  SigninPage page;
+  ASSERT_FALSE(page.run().x().display().empty()) << "no X display";
+  const std::string start = page.run().app_url("/app/other?from=e2e");
+  ASSERT_TRUE(page.run().start_without_output({start}));
+  ASSERT_EQ(page.load(1)["href"], start);
+
+  EXPECT_EQ(page.run().run_to_end("signout", {"--zelvi-signout"}), 0);
+  const json after = page.load(2, 1500ms + 3s);
+  ASSERT_FALSE(after.is_null()) << "the watcher did not act";
+  EXPECT_EQ(after["href"], start);
+
+  ASSERT_TRUE(page.run().running());
+  for (const int stream : {1, 2}) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(page.run().pid()) + "/fd/" + std::to_string(stream), error);
+    EXPECT_EQ(target.string(), "/dev/null") << "standard stream " << stream;
+  }
+}
+
 }  // namespace
 }  // namespace zv::e2e
