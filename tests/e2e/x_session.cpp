@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,17 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/bound_child.h"
+
 extern char** environ;
 
 namespace zv::e2e {
 namespace {
-
-std::vector<char*> c_strings(const std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (const auto& t : texts) out.push_back(const_cast<char*>(t.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
 
 // The process's environment with `extra` laid over it; of two entries of one name the later wins.
 std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
@@ -43,19 +37,11 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 
 pid_t spawn_with_env(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      const std::string& log_path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const auto full_env = environment_with(env);
-  auto cargv = c_strings(argv);
-  auto cenv = c_strings(full_env);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  test::FileActions actions;
+  actions.open(STDIN_FILENO, "/dev/null", O_RDONLY)
+      .open(STDOUT_FILENO, log_path, O_WRONLY | O_CREAT | O_APPEND, 0644)
+      .dup2(STDOUT_FILENO, STDERR_FILENO);
+  return test::spawn_bound(argv, actions, environment_with(env)).value_or(-1);
 }
 
 void stop_child(pid_t pid) {
@@ -75,13 +61,9 @@ XSession::XSession() {
   const std::string fd_text = std::to_string(fds[1]);
   std::vector<std::string> argv{"Xvfb",         "-displayfd", fd_text, "-screen", "0",
                                 "1920x1080x24", "-nolisten",  "tcp",   "-noreset"};
-  auto cargv = c_strings(argv);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, cargv.data(), environ) != 0) xvfb_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  test::FileActions actions;
+  actions.close(fds[0]).open(STDERR_FILENO, "/dev/null", O_WRONLY);
+  xvfb_ = test::spawn_bound(argv, actions).value_or(-1);
   ::close(fds[1]);
   std::string number;
   char c;
@@ -111,25 +93,19 @@ XSession::~XSession() {
 std::string XSession::run(const std::vector<std::string>& argv) const {
   int fds[2];
   if (::pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  test::FileActions actions;
+  actions.dup2(fds[1], STDOUT_FILENO).open(STDERR_FILENO, "/dev/null", O_WRONLY).close(fds[0]);
   // The tools read and print window names as UTF-8 only under a UTF-8 locale.
-  const auto env = environment_with({"DISPLAY=" + display_, "LC_ALL=C.UTF-8"});
-  auto cargv = c_strings(argv);
-  auto cenv = c_strings(env);
-  pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
+  const auto spawned =
+      test::spawn_bound(argv, actions, environment_with({"DISPLAY=" + display_, "LC_ALL=C.UTF-8"}));
+  const bool started = spawned.has_value();
   ::close(fds[1]);
   std::string out;
   std::array<char, 4096> buffer;
   ssize_t n;
   while (started && (n = ::read(fds[0], buffer.data(), buffer.size())) > 0) out.append(buffer.data(), n);
   ::close(fds[0]);
-  if (started) ::waitpid(pid, nullptr, 0);
+  if (started) ::waitpid(*spawned, nullptr, 0);
   return out;
 }
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a command under a private X display: Xvfb on a free display number (no TCP, a cookie of its own)
 # with openbox as window manager, so that maximize and full screen mean something. The command gets
-# private XDG directories, so parallel runs share no web-view data.
+# private XDG directories, so parallel runs share no web-view data. The X server, the window manager and
+# the command end with this script, even when it is killed with SIGKILL (as ctest's time-out does, which
+# leaves no trap to run): each gets SIGKILL from the kernel when this script ends (setpriv --pdeathsig).
 #   with-xvfb.sh <command> [args...]
 set -u
 
@@ -26,7 +28,7 @@ export XAUTHORITY="$work/Xauthority"
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 xauth -q -f "$work/server-auth" add ":0" . "$cookie" || exit 1
 mkfifo "$work/displayfd" || exit 1
-Xvfb -displayfd 3 -nolisten tcp -auth "$work/server-auth" -screen 0 1600x1000x24 \
+setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -nolisten tcp -auth "$work/server-auth" -screen 0 1600x1000x24 \
   3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r n <"$work/displayfd"
@@ -53,7 +55,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
     if [ $wm_starts -lt 4 ]; then
       wm_starts=$((wm_starts + 1))
-      openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+      setpriv --pdeathsig KILL -- openbox --sm-disable >>"$work/openbox.log" 2>&1 &
       wm_pid=$!
     else
       tries=1200
@@ -76,6 +78,6 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 export WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_DISABLE_DMABUF_RENDERER
 export ZV_XVFB_WORK="$work"
 
-"$@"
+setpriv --pdeathsig KILL -- "$@"
 status=$?
 exit $status

@@ -2,10 +2,10 @@
 // Runs a piece of a test in a forked child process. The child ends with _exit, so it never runs the
 // parent's test framework or destructors; an alarm ends a child that hangs. A process that already runs
 // threads starts a program instead (spawn_program): after a fork only the forking thread goes on, and a
-// lock that another thread held (the allocator's, GDBus's) would stay held in the child.
+// lock that another thread held (the allocator's, GDBus's) would stay held in the child. Both kinds of
+// child end with the test process, even when it is killed (tests/support/bound_child.h).
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,27 +15,21 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/bound_child.h"
 
 namespace zv::signin::testing {
 
 // Starts `body` in a child; its return value is the child's exit code.
 inline pid_t fork_child(const std::function<int()>& body, unsigned alarm_seconds = 60) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  return test::fork_bound([&] {
     ::alarm(alarm_seconds);
-    ::_exit(body());
-  }
-  return pid;
+    return body();
+  });
 }
 
 // Starts the program argv[0] with these arguments and this process's environment; -1 when it cannot.
 inline pid_t spawn_program(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  return ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+  return test::spawn_bound(argv).value_or(-1);
 }
 
 // The child's exit code, -signal when a signal ended it, or -1000 when it did not end in time (it is then
