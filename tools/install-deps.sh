@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool xclip wmctrl imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   libcpp-httplib-dev libnss-myhostname openssl binutils-mingw-w64-x86-64 locales
-  libarchive-dev gpgv gnupg osslsigncode msitools
+  libarchive-dev gpgv gnupg osslsigncode msitools util-linux
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-16 libclang-rt-16-dev llvm-16)

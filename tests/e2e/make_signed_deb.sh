@@ -8,6 +8,7 @@ out=$2
 size=$3
 export GNUPGHOME="$fixtures/gnupg"
 trap 'gpgconf --kill gpg-agent 2> /dev/null || true' EXIT
+. "$(dirname "$0")/../installer_signature/own_gpg_agent.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zv-signed-deb.XXXXXX")
 mkdir -p "$work/pkg/DEBIAN" "$work/pkg/usr/share/zelvi-e2e" "$work/members"
 printf 'Package: zelvi-e2e\nVersion: 1.0\nArchitecture: all\nMaintainer: Zelvi <publisher@zelvi.example>\nDescription: e2e\n' \

@@ -1,16 +1,20 @@
 // The two sign-in switches, run as the real program: against a real gnome-keyring-daemon of the test's
 // own (this executable runs under tests/signin/with-keyring.sh) and the mock sign-in API on loopback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "shared-signin/src/device_lock.h"
 #include "shared-signin/src/shared_record.h"
 #include "shared-signin/src/vault.h"
-#include "src/main/child_process.h"
+#include "tests/support/bound_child.h"
 #include "tests/support/https_server.h"
 
 namespace zv::e2e {
@@ -51,11 +55,28 @@ class SigninSwitches : public ::testing::Test {
     const auto record = signin::vault_load(signin::vault_ids());
     return record && record->has_value();
   }
-  shell::ChildOutput run(std::vector<std::string> arguments) {
-    auto output = shell::run_and_capture(ZV_E2E_SHELL, arguments);
-    EXPECT_TRUE(output) << output.error();
-    outputs_.push_back(output->standard_output + output->standard_error);
-    return *output;
+  struct Output {
+    std::string standard_output, standard_error;
+    int exit_status = -1;  // -1 when the program did not exit normally
+  };
+  // Runs the program with an empty standard input until it ends (it ends with this process at the
+  // latest); what it wrote goes through files beside the sign-in directory.
+  Output run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ZV_E2E_SHELL);
+    const fs::path out = dir_.parent_path() / "out", err = dir_.parent_path() / "err";
+    const auto code =
+        test::run_bound(arguments, test::FileActions()
+                                       .open(STDIN_FILENO, "/dev/null", O_RDONLY)
+                                       .open(STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                       .open(STDERR_FILENO, err, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    EXPECT_TRUE(code) << code.error();
+    const auto read = [](const fs::path& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Output output{read(out), read(err), code.value_or(-1)};
+    outputs_.push_back(output.standard_output + output.standard_error);
+    return output;
   }
   std::size_t logouts() const {
     std::size_t n = 0;

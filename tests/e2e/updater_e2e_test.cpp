@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/e2e/shell_run.h"
+#include "tests/support/bound_child.h"
 
 namespace zv::e2e {
 namespace {
@@ -128,7 +129,8 @@ TEST(Updater, ASignedPackageUploadedInChunksStartsAndTheProgramEndsWithCodeZero)
   const std::string make = std::string("sh '") + ZV_MAKE_FIXTURES + "' '" + fixtures.string() + "' && sh '" +
                            ZV_MAKE_SIGNED_DEB + "' '" + fixtures.string() + "' '" + package.string() +
                            "' 52428800";
-  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  // The scripts and the gpg agent they start end with this process, even when it is killed.
+  ASSERT_EQ(test::run_bound({"sh", "-c", make}).value_or(-1), 0) << make;
   const std::string installer = read_file(package);
   ASSERT_GE(installer.size(), 50u << 20);
 

@@ -9,6 +9,7 @@
 #include "framework/bridge/global_api_script.h"
 #include "tests/framework/gtk_app.h"
 #include "tests/framework/test_tables.h"
+#include "tests/support/bound_child.h"
 
 namespace zv::fw {
 namespace {
@@ -135,8 +136,8 @@ TEST(GtkMenu, AWindowMenuBarAndAPopupAreShownAndPicksReachThePage) {
                       [](const Shown& s) { return s.bar_mapped && s.popup_mapped; });
     std::filesystem::create_directories(screenshot.parent_path());
     std::filesystem::remove(screenshot);
-    std::string command = "import -window root '" + screenshot.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    // From the driver's thread, which ends before the test does (the helper forks on a lasting one).
+    EXPECT_EQ(zv::test::run_bound({"import", "-window", "root", screenshot.string()}).value_or(-1), 0);
     // The user picks "Hello" in the popup, then "Wrap lines" in the menu bar's File menu, then presses
     // Ctrl+H, the shortcut of "Hello".
     shortcut_taken = test::on_web_view(window, [](WebKitWebView* view) {

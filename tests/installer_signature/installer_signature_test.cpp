@@ -1,6 +1,7 @@
 // The installer signature checks against real signed files: the fixtures are made at test time by the
 // real tools (gpg, objcopy, dpkg-deb and ar, openssl, the MinGW assembler and linker, msibuild,
 // osslsigncode), and the checks run the real gpgv and osslsigncode.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "src/main/bounded_tool.h"
 #include "src/main/installer_verifier.h"
+#include "tests/support/bound_child.h"
 
 namespace zv::shell {
 namespace {
@@ -29,10 +31,17 @@ class InstallerSignature : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new fs::path(fs::temp_directory_path() / ("zv-signature-fixtures-" + std::to_string(::getpid())));
     fs::remove_all(*dir_);
-    const auto made =
-        run_bounded_tool("sh", {ZV_MAKE_FIXTURES, dir_->string()}, {.time = std::chrono::seconds(120)});
+    // The fixture script and the gpg agent it starts end with this process, even when it is killed.
+    const std::string log = dir_->string() + ".log";
+    const auto made = test::run_bound({"sh", ZV_MAKE_FIXTURES, dir_->string()},
+                                      test::FileActions()
+                                          .open(STDIN_FILENO, "/dev/null", O_RDONLY)
+                                          .open(STDOUT_FILENO, log, O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                          .dup2(STDOUT_FILENO, STDERR_FILENO));
+    const std::string output = read_all(log);
+    fs::remove(log);
     ASSERT_TRUE(made) << made.error();
-    ASSERT_EQ(made->exit_status, 0) << made->standard_output << made->standard_error;
+    ASSERT_EQ(*made, 0) << output;
     key_ = new std::string(read_all(*dir_ / "publisher.gpg"));
     fingerprint_ = new std::string(read_all(*dir_ / "publisher.sha256"));
     while (!fingerprint_->empty() && fingerprint_->back() == '\n') fingerprint_->pop_back();
@@ -167,14 +176,15 @@ TEST_F(InstallerSignature, ADebianPackageMustHoldExactlyTheSignedMembersInOrder)
        std::string(kSignatureUncheckable) + "not a complete Debian package"},
   };
   fs::copy_file(fixture("_gpgorigin"), members / "_gpgorigin", fs::copy_options::overwrite_existing);
-  // The last signature the fixtures made was the other key's; sign again with the publisher's.
-  const auto resigned = run_bounded_tool(
-      "sh",
-      {"-c",
-       "cd \"$1\" && GNUPGHOME=\"$2\" gpg --batch -q --yes --local-user publisher@zelvi.example "
-       "--detach-sign -o members/_gpgorigin deb-signed-data && GNUPGHOME=\"$2\" gpgconf --kill gpg-agent",
-       "sh", dir_->string(), (fixture("gnupg")).string()});
-  ASSERT_TRUE(resigned && resigned->exit_status == 0);
+  // The last signature the fixtures made was the other key's; sign again with the publisher's, with an
+  // agent that ends with the shell.
+  const auto resigned = test::run_bound(
+      {"sh", "-c",
+       "cd \"$1\" && GNUPGHOME=\"$2\" && export GNUPGHOME && . \"$3\" && gpg --batch -q --yes "
+       "--local-user publisher@zelvi.example --detach-sign -o members/_gpgorigin deb-signed-data && "
+       "gpgconf --kill gpg-agent",
+       "sh", dir_->string(), fixture("gnupg").string(), ZV_OWN_GPG_AGENT});
+  ASSERT_TRUE(resigned && *resigned == 0);
   std::ofstream(members / "extra") << "not covered";
   std::ofstream(members / "_ignored") << "ignored by the package tools";
   for (const auto& c : cases) {

@@ -9,12 +9,14 @@
 # byte of it changed.
 set -eu
 out=$1
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 cd "$out"
 export GNUPGHOME="$out/gnupg"
 mkdir -m 700 "$GNUPGHOME"
-# gpg starts an agent for the private keys; it must not outlive the fixtures.
+# gpg needs an agent for the private keys; it must not outlive the fixtures.
 trap 'gpgconf --kill gpg-agent 2> /dev/null || true' EXIT
+. "$here/own_gpg_agent.sh"
 marker=ZELVI-FIXTURE-CONTENT
 
 gpg --batch -q --passphrase '' --quick-gen-key 'Zelvi Test Publisher <publisher@zelvi.example>' ed25519 sign never

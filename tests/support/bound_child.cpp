@@ -52,7 +52,9 @@ class Spawner {
   }
 
  private:
-  Spawner() { std::thread([this] { run(); }).detach(); }
+  Spawner() {
+    std::thread([this] { run(); }).detach();
+  }
 
   [[noreturn]] void run() {
     std::unique_lock lock(mutex_);
@@ -119,7 +121,8 @@ pid_t fork_bound(const std::function<int()>& body) {
   return forked.pid;
 }
 
-std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& argv, const FileActions& actions,
+std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& argv,
+                                              const FileActions& actions,
                                               const std::optional<std::vector<std::string>>& env) {
   if (argv.empty()) return std::unexpected(std::strerror(EINVAL));
   // Everything the child needs is made here: after a fork in a process that runs threads, the child may
@@ -160,9 +163,7 @@ std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& ar
             return fail(errno);
           }
           break;
-        case Kind::close:
-          ::close(action.fd);
-          break;
+        case Kind::close: ::close(action.fd); break;
       }
     }
     // As execvp: a directory that has no such program, or may not be searched, passes to the next one.
@@ -193,6 +194,17 @@ std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& ar
     return std::unexpected(std::strerror(error));
   }
   return forked.pid;
+}
+
+std::expected<int, std::string> run_bound(const std::vector<std::string>& argv, const FileActions& actions,
+                                          const std::optional<std::vector<std::string>>& env) {
+  const auto pid = spawn_bound(argv, actions, env);
+  if (!pid) return std::unexpected(pid.error());
+  int status = 0;
+  while (::waitpid(*pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(std::strerror(errno));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace zv::test

@@ -23,8 +23,8 @@ class FileActions {
  public:
   struct Action {
     enum class Kind { open, dup2, close } kind;
-    int fd;         // the descriptor the action makes or closes
-    int source;     // dup2: the descriptor copied to `fd`
+    int fd;      // the descriptor the action makes or closes
+    int source;  // dup2: the descriptor copied to `fd`
     std::string path;
     int flags;
     mode_t mode;
@@ -52,8 +52,14 @@ pid_t fork_bound(const std::function<int()>& body);
 // these arguments, after `actions`, with `env` as its whole environment, or this process's own when none
 // is given. The error is the operating system's text when the program cannot be started (nothing is left
 // running then).
-std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& argv,
-                                              const FileActions& actions = {},
-                                              const std::optional<std::vector<std::string>>& env = std::nullopt);
+std::expected<pid_t, std::string> spawn_bound(
+    const std::vector<std::string>& argv, const FileActions& actions = {},
+    const std::optional<std::vector<std::string>>& env = std::nullopt);
+
+// Starts the program as spawn_bound does and waits for it: its exit code, or -1 when it did not exit
+// normally.
+std::expected<int, std::string> run_bound(const std::vector<std::string>& argv,
+                                          const FileActions& actions = {},
+                                          const std::optional<std::vector<std::string>>& env = std::nullopt);
 
 }  // namespace zv::test

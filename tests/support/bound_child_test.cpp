@@ -18,10 +18,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+extern char** environ;
 
 #include "tests/support/bound_child.h"
 
@@ -48,7 +51,8 @@ std::vector<Process> descendants() {
     char state;
     pid_t parent;
     if (!(rest >> state >> parent)) continue;
-    children_of.emplace(parent, Process{std::stoi(stat.substr(0, open)), stat.substr(open + 1, close - open - 1)});
+    children_of.emplace(parent,
+                        Process{std::stoi(stat.substr(0, open)), stat.substr(open + 1, close - open - 1)});
   }
   std::vector<Process> out;
   std::vector<pid_t> todo{::getpid()};
@@ -113,7 +117,15 @@ TEST_P(BoundChild, NothingOutlivesTheKilledTestProcess) {
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   int out[2];
   ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const auto holder = spawn_bound(c.argv, FileActions().dup2(out[1], STDOUT_FILENO));
+  // The wrappers' and fixtures' temporary directories go to a directory of this test, which is removed
+  // at its end: a killed script leaves its directory behind.
+  char pattern[] = "/tmp/zv-bound-child-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string tmp = pattern;
+  std::vector<std::string> env{"TMPDIR=" + tmp};
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("TMPDIR=")) env.emplace_back(*e);
+  const auto holder = spawn_bound(c.argv, FileActions().dup2(out[1], STDOUT_FILENO), env);
   ::close(out[1]);
   ASSERT_TRUE(holder) << holder.error();
   const std::string ready = ready_line(out[0]);
@@ -126,7 +138,8 @@ TEST_P(BoundChild, NothingOutlivesTheKilledTestProcess) {
   const auto before = descendants();
   std::set<std::string> seen;
   for (const auto& p : before) seen.insert(p.name);
-  for (const auto& name : c.running) EXPECT_TRUE(seen.contains(name)) << name << " is not running:" << names(before);
+  for (const auto& name : c.running)
+    EXPECT_TRUE(seen.contains(name)) << name << " is not running:" << names(before);
 
   ASSERT_EQ(::kill(*holder, SIGKILL), 0);
   ASSERT_EQ(::waitpid(*holder, nullptr, 0), *holder);
@@ -135,6 +148,7 @@ TEST_P(BoundChild, NothingOutlivesTheKilledTestProcess) {
   for (const auto& p : left) ::kill(p.pid, SIGKILL);
   all_ended_by(std::chrono::steady_clock::now() + 10s);
   ::close(out[0]);
+  std::filesystem::remove_all(tmp);
   EXPECT_TRUE(ended) << "left behind:" << names(left);
   for (const pid_t pid : started) EXPECT_NE(::kill(pid, 0), 0) << pid;
 }
@@ -152,6 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
              {ZV_WITH_KEYRING, kHolder, "program"},
              {"dbus-daemon", "gnome-keyring-d", "sleep"}},
         Case{"UnderTheXWrapper", {ZV_WITH_XVFB, kHolder, "program"}, {"Xvfb", "openbox", "sleep"}},
+        Case{"AFixtureScriptsGpgAgent",
+             {"sh", "-c",
+              "GNUPGHOME=$(mktemp -d) && export GNUPGHOME && . \"$0\" && echo ready $$ && exec sleep 1000",
+              ZV_OWN_GPG_AGENT},
+             {"gpg-agent", "sleep"}},
         Case{"AnXSessionUnderTheKeyringWrapper",
              {ZV_WITH_KEYRING, kHolder, "x-session"},
              {"dbus-daemon", "gnome-keyring-d", "Xvfb", "openbox", "sleep"}}),
