@@ -5,7 +5,10 @@
 // on the same web view's user content manager and timed in the same run. The kinds of round trip take
 // turns in short blocks, each round starting with the next kind, so that whatever else the machine does
 // (and whatever garbage one kind leaves for the next) falls on all of them alike; each rate is its calls
-// over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio.
+// over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio: the median, over
+// the rounds, of the two kinds' ratio within one round. Blocks of one round run a few milliseconds apart,
+// so a burst of other work on the machine (a build beside the bench) falls on one round, not on one kind,
+// and the median leaves that round out; the ratio of the sums is printed beside it.
 //
 // Where the time goes is measured in place, on the real calls: the bench hooks the start of every
 // script-message emission and stands in for WebKit's two reply functions (it defines them and hands on to
@@ -25,6 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +68,7 @@ namespace {
 using namespace zv;
 using namespace std::chrono_literals;
 
-constexpr int kCallsPerRound = 100;  // one block
+constexpr int kCallsPerRound = 100;  // one block (the page's clock counts whole milliseconds)
 constexpr int rounds = 60;           // blocks of each kind
 constexpr int kWarmUpRounds = 10;    // blocks of each kind before the timed ones
 constexpr int kHttpsPort = 443;
@@ -81,11 +86,15 @@ async function timeBlock(call) {
   for (var i = 0; i < %CALLS%; ++i) await call();
   return performance.now() - start;
 }
-// The page's own work of a call around a bare round trip: the call's text, the reply's promise, the
-// answer read back, as the framework's internals do it, with no native side but the bare handler's.
-var workKey = 'k'.repeat(32);
-function pageWork(bare) {
-  return bare.postMessage(workKey + JSON.stringify(['zelvi_app_ready', 0, {}]))
+// The page's own work of a call around a bare round trip: the call's text (kept, for a call without
+// arguments), the reply's promise, the answer read back, as the framework's internals do it, with no
+// native side but the bare handler's.
+var workKey = 'k'.repeat(32), kept = new Map();
+function pageWork(bare, args) {
+  var text = Object.getPrototypeOf(args) === Object.prototype && Object.keys(args).length === 0 &&
+      kept.get('zelvi_app_ready');
+  if (!text) kept.set('zelvi_app_ready', text = workKey + JSON.stringify(['zelvi_app_ready', 0, {}]));
+  return bare.postMessage(text)
     .then(function () { return JSON.parse('null'); }, function (e) { throw String(e && e.message || e); });
 }
 function refused() { return window.__ZV_FW__.core.invoke('no_such_command', {}).then(null, function () {}); }
@@ -98,22 +107,29 @@ async function runBench() {
     bare: function () { return bare.postMessage('x'); },
     shell: function () { return invoke('zelvi_app_ready', {}); },
     refused: refused,
-    work: function () { return pageWork(bare); }
+    work: function () { return pageWork(bare, {}); }
   };
   var only = '%ONLY%';
   if (only) for (var name in legs) if (only.split(',').indexOf(name) < 0) delete legs[name];
-  var spent = {}, best = {};
-  for (var name in legs) { spent[name] = 0; for (var w = 0; w < %WARMUP%; ++w) await timeBlock(legs[name]); }  // warm-up
+  var spent = {}, best = {}, blocks = {};
+  for (var name in legs) {
+    spent[name] = 0;
+    blocks[name] = [];
+    for (var w = 0; w < %WARMUP%; ++w) await timeBlock(legs[name]);  // warm-up
+  }
   // Each round starts one kind later than the one before, so that no kind always follows the same
   // other (and pays for the garbage that one leaves, say).
   var names = Object.keys(legs);
   for (var r = 0; r < %ROUNDS%; ++r) {
     for (var k = 0; k < names.length; ++k) {
       var name = names[(r + k) % names.length];
-      spent[name] += await timeBlock(legs[name]);
+      var block = await timeBlock(legs[name]);
+      spent[name] += block;
+      blocks[name].push(block);
     }
   }
   for (var name in legs) best[name] = %CALLS% * %ROUNDS% / (spent[name] / 1000);
+  best.blocks = blocks;
   return best;
 }
 (function waitForBare() {
@@ -155,14 +171,30 @@ struct InPlaceClocks {
   GQuark emitting = 0;  // the handler name of the message being handled, 0 between messages
   std::chrono::steady_clock::time_point arrived;
   std::thread::id main_thread;
+  std::vector<std::chrono::steady_clock::time_point> bare_arrivals, channel_arrivals;
 } clocks;
 
 gboolean on_emission(GSignalInvocationHint* hint, guint, const GValue*, gpointer) {
   if (std::this_thread::get_id() == clocks.main_thread) {
     clocks.emitting = hint->detail;
     clocks.arrived = std::chrono::steady_clock::now();
+    if (hint->detail == clocks.bare) clocks.bare_arrivals.push_back(clocks.arrived);
+    else if (hint->detail == clocks.channel) clocks.channel_arrivals.push_back(clocks.arrived);
   }
   return TRUE;
+}
+
+// The median time between one message's arrival and the next one's on the same handler: one whole
+// round trip, as the native side sees it, to the nanosecond (the page's clock counts milliseconds).
+double median_round_trip_us(const std::vector<std::chrono::steady_clock::time_point>& arrivals) {
+  std::vector<double> apart;
+  for (std::size_t i = 1; i < arrivals.size(); ++i) {
+    apart.push_back(std::chrono::duration<double, std::micro>(arrivals[i] - arrivals[i - 1]).count());
+  }
+  if (apart.empty()) return 0;
+  const auto middle = apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2);
+  std::nth_element(apart.begin(), middle, apart.end());
+  return *middle;
 }
 
 // Times `send` as the answer of the message being handled, on `bare` or `channel`'s clock.
@@ -242,6 +274,30 @@ gboolean bare_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
+// The median over the rounds of `base`'s block time over `leg`'s in the same round: `leg`'s speed as a
+// share of `base`'s, each round against itself.
+struct PairedRatio {
+  double median = 0;
+  std::size_t rounds = 0;
+};
+PairedRatio median_paired_ratio(const nlohmann::json& result, const char* base, const char* leg) {
+  const auto& blocks = result.value("blocks", nlohmann::json::object());
+  if (!blocks.contains(base) || !blocks.contains(leg)) return {};
+  const auto& a = blocks[base];
+  const auto& b = blocks[leg];
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const double base_ms = a[i].get<double>(), leg_ms = b[i].get<double>();
+    if (base_ms > 0 && leg_ms > 0) ratios.push_back(base_ms / leg_ms);
+  }
+  if (ratios.empty()) return {};
+  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  double median = *middle;
+  if (ratios.size() % 2 == 0) median = (median + *std::max_element(ratios.begin(), middle)) / 2;
+  return {median, ratios.size()};
+}
+
 // What the page posts to /result, handed to the waiting driver.
 class ResultBox {
  public:
@@ -292,6 +348,8 @@ bool on_webview(const fw::WindowHandle& window, std::function<void(WebKitWebView
 bool register_bare_handler(const fw::WindowHandle& window) {
   return on_webview(window, [](WebKitWebView* view) {
     clocks.main_thread = std::this_thread::get_id();
+    clocks.bare_arrivals.reserve(40000);
+    clocks.channel_arrivals.reserve(40000);
     clocks.bare = g_quark_from_static_string("bare");
     clocks.channel = g_quark_from_string(std::string(fw::channel::kHandlerName).c_str());
     const guint signal =
@@ -488,6 +546,15 @@ int main() {
   std::printf("  the native steps alone, hot in a loop: read %.2f, caller and decision %.2f, dispatch and "
               "answer %.2f\n",
               native.read, native.decide, native.dispatch);
-  std::printf("ratio zelvi_app_ready/bare: %.2f (target >= 0.90)\n", bare > 0 ? shell / bare : 0.0);
+  // Each handler's arrivals are one kind's calls only when no other kind posts to it.
+  if (!best.contains("work") && !best.contains("refused")) {
+    const double bare_us = median_round_trip_us(clocks.bare_arrivals);
+    const double shell_us = median_round_trip_us(clocks.channel_arrivals);
+    std::printf("  median round trip as the native side sees it: bare %.1f, zelvi_app_ready %.1f (ratio %.3f)\n",
+                bare_us, shell_us, shell_us > 0 ? bare_us / shell_us : 0.0);
+  }
+  const auto paired = median_paired_ratio(best, "bare", "shell");
+  std::printf("ratio zelvi_app_ready/bare: %.2f (median of %zu rounds; of the sums %.2f) (target >= 0.90)\n",
+              paired.median, paired.rounds, bare > 0 ? shell / bare : 0.0);
   return 0;
 }
