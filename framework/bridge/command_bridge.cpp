@@ -22,6 +22,7 @@ constexpr std::string_view kNoChannelDataText = "no data for channel ";
 constexpr std::string_view kTooLongText = "the arguments are longer than one channel id takes";
 constexpr std::size_t kMaxFetchPayload = 64;
 constexpr std::size_t kMaxKnownPages = 64;
+constexpr std::size_t kMaxKnownNames = 256;  // per page
 
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
@@ -83,23 +84,29 @@ void CommandBridge::on_message(PageMessage message, Caller caller) {
   route(std::move(call->name), std::move(payload), std::move(caller), std::move(message.reply), *grants);
 }
 
-const std::optional<acl::CallerOrigin>& CommandBridge::origin_of_caller(const Caller& caller) {
+CommandBridge::KnownPage& CommandBridge::page_of_caller(const Caller& caller) {
   // Labels are few: windows of the application. Should they pile up, the next call reads its address anew.
   if (pages_.size() >= kMaxKnownPages && !pages_.contains(caller.webview.label)) pages_.clear();
   auto [page, first] = pages_.try_emplace(caller.webview.label);
   if (first || page->second.address != caller.webview.address) {
     page->second.address = caller.webview.address;
     page->second.origin = origin_of(caller.webview.address);
+    page->second.decisions.clear();
   }
-  return page->second.origin;
+  return page->second;
 }
 
 std::optional<acl::AdmittedGrants> CommandBridge::admit(std::string_view name, const Caller& caller) {
+  KnownPage& page = page_of_caller(caller);
+  if (!page.origin) return std::nullopt;
+  if (auto known = page.decisions.find(name); known != page.decisions.end()) return known->second;
   // The table never changes once built, so deciding needs no lock.
-  const auto& origin = origin_of_caller(caller);
-  if (!origin) return std::nullopt;
   const std::string& label = caller.webview.label;
-  return acl::admit_command_call(context_.access_table, name, label, label, *origin);
+  auto decision = acl::admit_command_call(context_.access_table, name, label, label, *page.origin);
+  // A page may call any number of names, most of them unknown: past the bound the known ones start anew.
+  if (page.decisions.size() >= kMaxKnownNames) page.decisions.clear();
+  page.decisions.emplace(name, decision);
+  return decision;
 }
 
 void CommandBridge::on_call(std::string name, InvokePayload payload, Caller caller, Responder responder) {

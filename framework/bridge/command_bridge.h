@@ -2,6 +2,8 @@
 // The command bridge: every call a page makes, decided in this order: the page channel's own checks
 // (well-formed, top frame, invoke key), the access table, then the framework's modules ("plugin:<module>|
 // <command>") or the application's command handler. Runs on the main thread.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +40,22 @@ class CommandBridge {
   void on_call(std::string name, InvokePayload payload, Caller caller, Responder responder);
 
  private:
+  // A text key that a string_view finds without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  // By web view label, main thread only: the address of the web view's last call, its origin, and the
+  // table's decisions for the names that page called from that address. The table never changes and the
+  // decision depends on nothing else, so a known name costs one lookup.
+  struct KnownPage {
+    std::string address;
+    std::optional<acl::CallerOrigin> origin;
+    std::unordered_map<std::string, std::optional<acl::AdmittedGrants>, TextHash, std::equal_to<>> decisions;
+  };
   std::optional<acl::AdmittedGrants> admit(std::string_view name, const Caller& caller);
-  // The caller's origin, read again only when the web view's address changed since its last call.
-  const std::optional<acl::CallerOrigin>& origin_of_caller(const Caller& caller);
+  // The caller's page, its origin read again only when the web view's address changed since its last call.
+  KnownPage& page_of_caller(const Caller& caller);
   void route(std::string name, InvokePayload payload, Caller caller, Responder responder,
              acl::AdmittedGrants grants);
   void fetch_channel(const InvokePayload& payload, const Caller& caller, Responder responder);
@@ -51,11 +66,6 @@ class CommandBridge {
   std::string key_;
   ChannelStore channels_;
 
-  // By web view label, main thread only: the address of the web view's last call and its origin.
-  struct KnownPage {
-    std::string address;
-    std::optional<acl::CallerOrigin> origin;
-  };
   std::unordered_map<std::string, KnownPage> pages_;
 };
 
