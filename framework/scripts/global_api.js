@@ -8,7 +8,7 @@
 
   // --- core -------------------------------------------------------------------------------------------
   var core = Object.freeze({
-    invoke: function (cmd, args, options) { return invoke(cmd, args, options); },
+    invoke: invoke,
     isRuntime: function () { return true; }
   });
 

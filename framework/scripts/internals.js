@@ -24,6 +24,9 @@
   var ArrayBufferC = ArrayBuffer;
   var Uint8ArrayC = Uint8Array;
   var subarray = Function.prototype.call.bind(Uint8Array.prototype.subarray);
+  var keys = Object.keys;
+  var prototypeOf = Object.getPrototypeOf;
+  var ObjectPrototype = Object.prototype;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
   var doc = document;
@@ -41,17 +44,39 @@
     return btoaF(text);
   }
 
+  // Most calls have no arguments, and writing JSON costs more than the rest of a call's page work: the
+  // message of a name called without arguments is written once and kept. Only names of a command's length
+  // are kept, at most 256 of them (a page that calls names without end starts the kept ones anew).
+  var noArgumentCalls = new MapC(), noArgumentCount = 0;
+  var keptGet = Function.prototype.call.bind(MapC.prototype.get);
+  var keptSet = Function.prototype.call.bind(MapC.prototype.set);
+  var keptClear = Function.prototype.call.bind(MapC.prototype.clear);
+  function withoutArguments(args) {
+    return args === undefined || (typeof args === 'object' && args !== null && prototypeOf(args) === ObjectPrototype &&
+                                  keys(args).length === 0);
+  }
+  function noArgumentCall(name) {
+    var text = keptGet(noArgumentCalls, name);
+    if (text !== undefined) return text;
+    text = KEY + stringify([name, 0, {}]);
+    if (name.length > 128) return text;
+    if (++noArgumentCount > 256) { keptClear(noArgumentCalls); noArgumentCount = 1; }
+    keptSet(noArgumentCalls, name, text);
+    return text;
+  }
+
   // A call is one text, the key in front of [page name, 0, arguments] or, for bytes,
   // [page name, 1, base64 text]; the message handler's reply answers it.
   function invoke(cmd, args, options) {
     var text;
     try {
-      if (args instanceof ArrayBufferC) text = stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
+      if (withoutArguments(args)) text = noArgumentCall(StringC(cmd));
+      else if (args instanceof ArrayBufferC) text = KEY + stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
       else if (isView(args)) {
-        text = stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength))]);
-      } else text = stringify([StringC(cmd), 0, args === undefined ? {} : args]);
+        text = KEY + stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength))]);
+      } else text = KEY + stringify([StringC(cmd), 0, args]);
     } catch (e) { return rejected(StringC(e)); }
-    return then(post(KEY + text), parse, failed);
+    return then(post(text), parse, failed);
   }
 
   // Events from the native side reach the listeners registered here.

@@ -476,6 +476,53 @@ TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   EXPECT_EQ(echoes, 2);
 }
 
+// Calls without arguments take a message the internals wrote once for their name. Arguments that only
+// look empty still travel as written, and past the kept names (and the native side's kept decisions) every
+// name is still decided and answered as its own.
+constexpr const char* kNoArgumentsPage = R"html(<!doctype html><title></title><script>
+(async function () {
+  var invoke = window.__ZV_FW__.core.invoke, out = {};
+  function settle(promise) { return promise.then(function (v) { return v; }, function (e) { return 'no: ' + e; }); }
+  var hidden = {};
+  Object.defineProperty(hidden, 'h', { value: 1, enumerable: false });
+  out.echoes = await Promise.all([undefined, {}, { x: 1 }, [], Object.create(null), hidden, {}, { x: 2 }].map(
+      function (args) { return settle(invoke('test_echo', args)); }));
+  var names = [];
+  for (var i = 0; i < 300; ++i) names.push('n' + i);
+  names.push('x'.repeat(200), 'x'.repeat(200), 'n0', 'test_echo');
+  var answers = [];
+  for (var round = 0; round < 2; ++round) {
+    for (var k = 0; k < names.length; ++k) answers.push(await settle(invoke(names[k], {})));
+  }
+  out.wrong = [];
+  answers.forEach(function (answer, i) {
+    var name = names[i % names.length];
+    var expected = name === 'test_echo' ? '{}' : 'no: Command ' + name + ' not allowed by ACL';
+    if ((typeof answer === 'string' ? answer : JSON.stringify(answer)) !== expected) out.wrong.push(name.slice(0, 8));
+  });
+  out.answered = answers.length;
+  document.title = 'done:' + JSON.stringify(out);
+})().catch(function (e) { document.title = 'done:' + JSON.stringify({ error: String(e) }); });
+</script>)html";
+
+TEST(GtkBridge, CallsWithoutArgumentsAreAnsweredAsTheirOwnNameAlsoPastTheKeptNames) {
+  std::atomic<int> echoes{0};
+  auto run = bridge_run(echoes);
+  run.context.assets = std::make_shared<test::MemoryAssets>(
+      std::map<std::string, std::string>{{"/none.html", kNoArgumentsPage}});
+  json report;
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("none.html")}}));
+  int code = run.run([&](AppHandle app) {
+    report = wait_for_report(*app.get_window("main"), std::chrono::seconds(60));
+    app.exit(0);
+  });
+  ASSERT_EQ(code, 0) << run.build_error;
+  EXPECT_EQ(report["echoes"], json::parse(R"([{}, {}, {"x": 1}, [], {}, {}, {}, {"x": 2}])")) << report.dump();
+  EXPECT_EQ(report["answered"], 2 * 304);
+  EXPECT_EQ(report["wrong"], json::array()) << report.dump();
+  EXPECT_EQ(echoes, 8 + 2);
+}
+
 // 100,000 calls at once, half answered on the main thread and half from workers of the run time: each
 // promise settles with its own call's answer, and the native side took each call once.
 constexpr const char* kManyPage = R"html(<!doctype html><title></title><script>
