@@ -16,7 +16,6 @@ namespace zv::fw {
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
-constexpr std::string_view kLocalPagePrefix = "zv-app://localhost/";
 constexpr std::string_view kBadBytesText = "invoke refused: the bytes payload is not base64";
 constexpr std::string_view kNoChannelDataText = "no data for channel ";
 constexpr std::string_view kTooLongText = "the arguments are longer than one channel id takes";
@@ -27,8 +26,7 @@ constexpr std::size_t kMaxKnownNames = 256;  // per page
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
 std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
-  // The web view reports addresses in their serialized form, so the local origin's prefix tells at once.
-  if (address.starts_with(kLocalPagePrefix)) return acl::CallerOrigin::local();
+  if (starts_with_local_page(address)) return acl::CallerOrigin::local();
   auto parsed = url::parse(address);
   if (!parsed) return std::nullopt;
   if (is_local_url(*parsed)) return acl::CallerOrigin::local();
