@@ -411,7 +411,7 @@ constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"
    [Function.prototype, 'bind'], [Promise.prototype, 'then'], [Promise.prototype, 'catch'], [Promise, 'resolve'],
    [Promise, 'reject'], [Map.prototype, 'set'], [Map.prototype, 'get'], [Map.prototype, 'delete'],
    [EventTarget.prototype, 'dispatchEvent'], [EventTarget.prototype, 'addEventListener'], [RegExp.prototype, 'exec'],
-   [window, 'btoa'], [Object, 'defineProperty'], [Object, 'freeze'],
+   [window, 'btoa'], [Object, 'defineProperty'], [Object, 'freeze'], [Object, 'keys'], [Object, 'getPrototypeOf'],
    [Uint8Array.prototype, 'subarray'], [handler, 'postMessage'], [Object.getPrototypeOf(handler), 'postMessage']
   ].forEach(function (p) { wrap(p[0], p[1]); });
   ['k', 'key', 'KEY', 'id', 'c', 'a', 'b', 'detail', 'resolve', 'reject', 'message', 'text'].forEach(function (name) {
@@ -444,6 +444,12 @@ constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"
   await record('echo', fw.core.invoke('test_echo', { x: spy }));
   await record('bytes', fw.core.invoke('test_echo', new Uint8Array([7, 8])));
   await record('refused', fw.core.invoke('not_in_table', {}));
+  // Arguments that look empty to whoever asks, and note what the internals ask them.
+  var empty = new Proxy({}, {
+    ownKeys: function (t) { note(Array.prototype.slice.call(arguments)); return []; },
+    getPrototypeOf: function (t) { note(t); return Object.prototype; }
+  });
+  await record('proxy', fw.core.invoke('test_echo', empty));
   await record('worker', fw.core.invoke('test_echo_on_worker', { n: 1 }));
   await record('direct', handler.postMessage('["test_echo",0,{}]').then(null, function (e) { throw e.message; }));
   var hex = /[0-9a-f]{32}/;
@@ -470,10 +476,11 @@ TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   EXPECT_EQ(report["echo"], (json{{"ok", true}, {"v", {{"x", {{"spied", true}}}}}}));
   EXPECT_EQ(report["bytes"], (json{{"ok", true}, {"v", {{"bytes", {7, 8}}}}}));
   EXPECT_EQ(report["refused"], (json{{"ok", false}, {"v", "Command not_in_table not allowed by ACL"}}));
+  EXPECT_EQ(report["proxy"], (json{{"ok", true}, {"v", json::object()}}));
   EXPECT_EQ(report["worker"], (json{{"ok", true}, {"v", {{"n", 1}}}}));
   EXPECT_EQ(report["direct"],
             (json{{"ok", false}, {"v", "invoke refused: not sent by the framework's page interface"}}));
-  EXPECT_EQ(echoes, 2);
+  EXPECT_EQ(echoes, 3);
 }
 
 // Calls without arguments take a message the internals wrote once for their name. Arguments that only
