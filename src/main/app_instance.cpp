@@ -1,9 +1,11 @@
 #include "src/main/app_instance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "framework/error.h"
@@ -17,10 +19,11 @@ namespace {
 
 // The kernel's link to the image this process runs.
 constexpr const char* kOwnImage = "/proc/self/exe";
+// What the kernel appends to that link's text once the file it names is no longer at that path (an
+// update installed a new program over ours while we run).
+constexpr std::string_view kGoneSuffix = " (deleted)";
 
-}  // namespace
-
-std::expected<std::string, std::string> own_executable_path() {
+std::expected<std::string, std::string> read_own_image_link() {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = ::readlink(kOwnImage, buffer.data(), buffer.size());
@@ -30,6 +33,24 @@ std::expected<std::string, std::string> own_executable_path() {
     if (buffer.size() >= 64 * 1024) return std::unexpected(std::string(std::strerror(ENAMETOOLONG)));
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// Whether `path` names the very file this process runs (a program may really be called "x (deleted)").
+bool names_own_image(const std::string& path) {
+  struct stat own {};
+  struct stat named {};
+  if (::stat(kOwnImage, &own) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> own_executable_path() {
+  auto path = read_own_image_link();
+  ZV_TRY(path);
+  // The program is installed where it was started from, whatever now lies there.
+  if (path->ends_with(kGoneSuffix) && !names_own_image(*path)) path->resize(path->size() - kGoneSuffix.size());
+  return path;
 }
 
 fw::InvokeResult open_app_window(std::string_view url) {

@@ -14,7 +14,8 @@ inline constexpr const char* kAppWindowNoPanel = "zelvi_open_app_window: no pane
 inline constexpr const char* kAppWindowBadAddress = "bad address";
 inline constexpr const char* kAppWindowForeignHost = "foreign host refused";
 
-// The full path of the running program's own executable, or the operating system's error text.
+// The full path of the running program's own executable, or the operating system's error text. When the
+// file was replaced or removed on disk while the program runs, the path it was started from.
 std::expected<std::string, std::string> own_executable_path();
 
 // Checks `url`, then starts the own executable with the address in the URL parser's form as its one
