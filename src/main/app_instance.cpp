@@ -49,7 +49,8 @@ std::expected<std::string, std::string> own_executable_path() {
   auto path = read_own_image_link();
   ZV_TRY(path);
   // The program is installed where it was started from, whatever now lies there.
-  if (path->ends_with(kGoneSuffix) && !names_own_image(*path)) path->resize(path->size() - kGoneSuffix.size());
+  if (path->ends_with(kGoneSuffix) && !names_own_image(*path))
+    path->resize(path->size() - kGoneSuffix.size());
   return path;
 }
 

@@ -45,28 +45,44 @@ std::string read(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A private directory, removed with everything in it when the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zv-own-image-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 TEST(OwnExecutablePath, IsWhereTheProgramWasStartedFromAlsoWhenItsFileWasReplaced) {
-  std::string pattern = (fs::temp_directory_path() / "zv-own-image-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
   int index = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = root / std::to_string(index++);
+    const fs::path dir = temp.path() / std::to_string(index++);
     fs::create_directory(dir);
     const fs::path program = dir / c.file;
     fs::copy_file(ZV_OWN_IMAGE_HELPER, program);
     fs::permissions(program, fs::perms::owner_all);
     if (c.beside) std::ofstream(dir / c.beside) << "not the program\n";
     const fs::path out = dir / "out";
-    const auto code =
-        test::run_bound({program.string(), c.mode}, test::FileActions().open(1, out, O_WRONLY | O_CREAT, 0600));
+    const auto code = test::run_bound({program.string(), c.mode},
+                                      test::FileActions().open(1, out, O_WRONLY | O_CREAT, 0600));
     ASSERT_TRUE(code) << code.error();
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(read(out), (dir / c.path).string());
   }
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
 }
 
 }  // namespace
