@@ -18,13 +18,13 @@ namespace {
 
 using nlohmann::json;
 
-// A window of the given label on the given page, hidden, made by the test in place of setup.
-fw::SetupHook window_at(std::string label, std::string address) {
-  return [label, address](fw::AppHandle app) -> std::expected<void, fw::Error> {
+// A window of the given label on the given page, hidden unless asked, made by the test in place of setup.
+fw::SetupHook window_at(std::string label, std::string address, bool visible = false) {
+  return [label, address, visible](fw::AppHandle app) -> std::expected<void, fw::Error> {
     fw::WindowOptions options;
     options.label = label;
     options.address = fw::WindowAddress::external(address);
-    options.visible = false;
+    options.visible = visible;
     ZV_TRY(app.create_window(std::move(options)));
     return {};
   };
@@ -47,11 +47,13 @@ TEST(Gates, ShowTheMainWindowOnlyOnTheOwnPage) {
     const char* command;
     fw::InvokeResult answer;
     bool visible_after;
+    bool visible_before = false;
   };
   const std::string panel = panel_address();
   const Case cases[] = {
       {"main", panel, "zelvi_gate_show", nullptr, true},
       {"main", panel, "zelvi_gate_open", nullptr, true},
+      {"main", panel, "zelvi_gate_show", nullptr, true, true},  // already shown: stays so, and resolves
       {"main", "https://play.zelvi.example/", "zelvi_gate_show",
        std::unexpected("gate: not the application's own page"), false},
       {"zelvi-battle-1", panel, "zelvi_gate_show", std::unexpected("gate: not the application's own page"),
@@ -63,14 +65,16 @@ TEST(Gates, ShowTheMainWindowOnlyOnTheOwnPage) {
   for (const auto& c : cases) {
     fw::InvokeResult answer;
     std::optional<fw::headless::WindowRecord> after;
-    testing::run_with(window_at(c.label, c.address),
+    testing::run_with(window_at(c.label, c.address, c.visible_before),
                       [&](fw::AppHandle, fw::headless::HeadlessBackend& backend) {
                         answer = call(backend, c.label, c.command);
                         after = backend.window(c.label);
                       });
-    EXPECT_EQ(text(answer), text(c.answer)) << c.label << " " << c.address << " " << c.command;
+    EXPECT_EQ(text(answer), text(c.answer))
+        << c.label << " " << c.address << " " << c.command << " visible before: " << c.visible_before;
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->visible, c.visible_after) << c.label << " " << c.command;
+    EXPECT_EQ(after->visible, c.visible_after)
+        << c.label << " " << c.command << " visible before: " << c.visible_before;
   }
 }
 
