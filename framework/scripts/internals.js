@@ -52,8 +52,8 @@
   var keptSet = Function.prototype.call.bind(MapC.prototype.set);
   var keptClear = Function.prototype.call.bind(MapC.prototype.clear);
   function withoutArguments(args) {
-    return args === undefined || (typeof args === 'object' && args !== null && prototypeOf(args) === ObjectPrototype &&
-                                  keys(args).length === 0);
+    return args === undefined || (typeof args === 'object' && args !== null &&
+                                  prototypeOf(args) === ObjectPrototype && keys(args).length === 0);
   }
   function noArgumentCall(name) {
     var text = keptGet(noArgumentCalls, name);
@@ -73,7 +73,8 @@
       if (withoutArguments(args)) text = noArgumentCall(StringC(cmd));
       else if (args instanceof ArrayBufferC) text = KEY + stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
       else if (isView(args)) {
-        text = KEY + stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength))]);
+        var view = new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength);
+        text = KEY + stringify([StringC(cmd), 1, base64(view)]);
       } else text = KEY + stringify([StringC(cmd), 0, args]);
     } catch (e) { return rejected(StringC(e)); }
     return then(post(text), parse, failed);
