@@ -22,6 +22,7 @@ constexpr std::string_view kTooLongText = "the arguments are longer than one cha
 constexpr std::size_t kMaxFetchPayload = 64;
 constexpr std::size_t kMaxKnownPages = 64;
 constexpr std::size_t kMaxKnownNames = 256;  // per page
+constexpr std::size_t kMaxKeptNameLength = 128;
 
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
@@ -101,7 +102,9 @@ std::optional<acl::AdmittedGrants> CommandBridge::admit(std::string_view name, c
   // The table never changes once built, so deciding needs no lock.
   const std::string& label = caller.webview.label;
   auto decision = acl::admit_command_call(context_.access_table, name, label, label, *page.origin);
-  // A page may call any number of names, most of them unknown: past the bound the known ones start anew.
+  // A page may call any number of names of any length, most of them unknown: only names of a command's
+  // length are kept, and past the bound the kept ones start anew.
+  if (name.size() > kMaxKeptNameLength) return decision;
   if (page.decisions.size() >= kMaxKnownNames) page.decisions.clear();
   page.decisions.emplace(name, decision);
   return decision;
