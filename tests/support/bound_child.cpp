@@ -101,17 +101,17 @@ std::vector<std::string> candidates_for(const std::string& name) {
 }  // namespace
 
 FileActions& FileActions::open(int fd, std::string path, int flags, mode_t mode) {
-  actions_.push_back({Action::Kind::open, fd, -1, std::move(path), flags, mode});
+  actions_.push_back({Action::Kind::Open, fd, -1, std::move(path), flags, mode});
   return *this;
 }
 
 FileActions& FileActions::dup2(int source, int fd) {
-  actions_.push_back({Action::Kind::dup2, fd, source, {}, 0, 0});
+  actions_.push_back({Action::Kind::Dup2, fd, source, {}, 0, 0});
   return *this;
 }
 
 FileActions& FileActions::close(int fd) {
-  actions_.push_back({Action::Kind::close, fd, -1, {}, 0, 0});
+  actions_.push_back({Action::Kind::Close, fd, -1, {}, 0, 0});
   return *this;
 }
 
@@ -146,7 +146,7 @@ std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& ar
     for (const auto& action : actions.actions()) {
       using Kind = FileActions::Action::Kind;
       switch (action.kind) {
-        case Kind::open: {
+        case Kind::Open: {
           const int fd = ::open(action.path.c_str(), action.flags, action.mode);
           if (fd < 0) return fail(errno);
           if (fd != action.fd) {
@@ -155,7 +155,7 @@ std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& ar
           }
           break;
         }
-        case Kind::dup2:
+        case Kind::Dup2:
           if (action.source == action.fd) {
             const int flags = ::fcntl(action.fd, F_GETFD);
             if (flags < 0 || ::fcntl(action.fd, F_SETFD, flags & ~FD_CLOEXEC) < 0) return fail(errno);
@@ -163,7 +163,7 @@ std::expected<pid_t, std::string> spawn_bound(const std::vector<std::string>& ar
             return fail(errno);
           }
           break;
-        case Kind::close: ::close(action.fd); break;
+        case Kind::Close: ::close(action.fd); break;
       }
     }
     // As execvp: a directory that has no such program, or may not be searched, passes to the next one.

@@ -22,7 +22,7 @@ namespace zv::test {
 class FileActions {
  public:
   struct Action {
-    enum class Kind { open, dup2, close } kind;
+    enum class Kind { Open, Dup2, Close } kind;
     int fd;      // the descriptor the action makes or closes
     int source;  // dup2: the descriptor copied to `fd`
     std::string path;
