@@ -16,6 +16,7 @@
 
 #include "tests/e2e/shell_run.h"
 #include "tests/support/bound_child.h"
+#include "tests/support/temp_dir.h"
 
 namespace zv::e2e {
 namespace {
@@ -69,28 +70,15 @@ std::string read_file(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A directory of the test's own, removed with the object.
-struct TempDir {
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zv-e2e-update-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::filesystem::path path;
-};
-
 // Runs the upload of `installer` under the name `filename` and checks what the page heard and what
 // reached the download directory; the page's report.
-json upload(ShellRun& run, const TempDir& tmp, const std::string& installer, const std::string& filename,
+json upload(ShellRun& run, const test::TempDir& tmp, const std::string& installer, const std::string& filename,
             const std::string& stored_name, const std::vector<std::string>& env) {
   std::filesystem::create_symlink(ZV_RECORDING_LAUNCHER, std::filesystem::path(run.bin_dir()) / "xdg-open");
   run.server().on("GET", "/installer", test::Reply::text(200, "application/octet-stream", installer));
   run.serve_report_page(upload_script(filename));
-  std::vector<std::string> full_env{"TMPDIR=" + tmp.path.string(),
-                                    "ZV_LAUNCH_LOG=" + (tmp.path / "launches.log").string()};
+  std::vector<std::string> full_env{"TMPDIR=" + tmp.path().string(),
+                                    "ZV_LAUNCH_LOG=" + (tmp.path() / "launches.log").string()};
   full_env.insert(full_env.end(), env.begin(), env.end());
   if (!run.start({run.app_url("/app/velto")}, full_env)) return {{"error", "the program did not start"}};
   const auto reports = run.reports(2, 120s);
@@ -98,7 +86,7 @@ json upload(ShellRun& run, const TempDir& tmp, const std::string& installer, con
   const json& r = reports[1];
   if (r.contains("error")) return r;
 
-  const std::filesystem::path stored = tmp.path / "zelvi-update" / stored_name;
+  const std::filesystem::path stored = tmp.path() / "zelvi-update" / stored_name;
   EXPECT_EQ(r["path"], stored.string());
   const std::size_t chunks = (installer.size() + kChunkBytes - 1) / kChunkBytes;
   EXPECT_EQ(r["keys"], "received,total,percent");
@@ -123,9 +111,9 @@ json upload(ShellRun& run, const TempDir& tmp, const std::string& installer, con
 TEST(Updater, ASignedPackageUploadedInChunksStartsAndTheProgramEndsWithCodeZero) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  TempDir tmp;
-  const auto fixtures = tmp.path / "fixtures";
-  const auto package = tmp.path / "signed.deb";
+  const test::TempDir tmp("zv-e2e-update");
+  const auto fixtures = tmp.path() / "fixtures";
+  const auto package = tmp.path() / "signed.deb";
   const std::string make = std::string("sh '") + ZV_MAKE_FIXTURES + "' '" + fixtures.string() + "' && sh '" +
                            ZV_MAKE_SIGNED_DEB + "' '" + fixtures.string() + "' '" + package.string() +
                            "' 52428800";
@@ -137,17 +125,17 @@ TEST(Updater, ASignedPackageUploadedInChunksStartsAndTheProgramEndsWithCodeZero)
   const json r = upload(run, tmp, installer, "Zelvi Update 2.0.deb", "ZelviUpdate2.0.deb",
                         {"ZV_E2E_PUBLISHER_KEY_FILE=" + (fixtures / "publisher.gpg").string()});
   ASSERT_FALSE(r.contains("error")) << r["error"];
-  const std::string stored = (tmp.path / "zelvi-update" / "ZelviUpdate2.0.deb").string();
+  const std::string stored = (tmp.path() / "zelvi-update" / "ZelviUpdate2.0.deb").string();
   EXPECT_EQ(r["install"], json({{"ok", true}, {"v", stored}}));
   // The deferred exit's delay itself is shown by the updater's own tests; here the program ends by itself.
   EXPECT_EQ(run.wait_for_exit(30s), 0) << run.log();
-  EXPECT_EQ(read_file(tmp.path / "launches.log"), "xdg-open|" + stored + "|\n");
+  EXPECT_EQ(read_file(tmp.path() / "launches.log"), "xdg-open|" + stored + "|\n");
 }
 
 TEST(Updater, AnUnsignedInstallerUploadedInChunksIsNotStartedAndTheProgramGoesOn) {
   ShellRun run;
   ASSERT_FALSE(run.x().display().empty()) << "no X display";
-  TempDir tmp;
+  const test::TempDir tmp("zv-e2e-update");
   std::string installer(50u << 20, '\0');
   std::mt19937 random(3);
   for (auto& c : installer) c = static_cast<char>(random());
@@ -159,7 +147,7 @@ TEST(Updater, AnUnsignedInstallerUploadedInChunksIsNotStartedAndTheProgramGoesOn
   // Past the moment a start would have ended it, the program runs on, and nothing was started.
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(run.running());
-  EXPECT_FALSE(std::filesystem::exists(tmp.path / "launches.log"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "launches.log"));
 }
 
 }  // namespace

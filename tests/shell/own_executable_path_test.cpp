@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "src/main/app_instance.h"
 #include "tests/support/bound_child.h"
+#include "tests/support/temp_dir.h"
 
 namespace zv::shell {
 namespace {
@@ -45,28 +44,8 @@ std::string read(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A private directory, removed with everything in it when the test ends.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zv-own-image-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(OwnExecutablePath, IsWhereTheProgramWasStartedFromAlsoWhenItsFileWasReplaced) {
-  const TempDir temp;
-  ASSERT_FALSE(temp.path().empty());
+  const test::TempDir temp("zv-own-image");
   int index = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

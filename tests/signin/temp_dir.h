@@ -1,31 +1,9 @@
 #pragma once
-// A private directory for one test, removed with everything in it when the test ends.
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+// The sign-in tests' private directories: the tests' shared one.
+#include "tests/support/temp_dir.h"
 
 namespace zv::signin::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zv-signin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempDir;
 
 }  // namespace zv::signin::testing
