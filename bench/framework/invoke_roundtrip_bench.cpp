@@ -42,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -184,6 +185,15 @@ gboolean on_emission(GSignalInvocationHint* hint, guint, const GValue*, gpointer
   return TRUE;
 }
 
+// The middle value (the mean of the two middle ones for an even count), 0 for none.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  if (values.size() % 2 != 0) return *middle;
+  return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
 // The median time between one message's arrival and the next one's on the same handler: one whole
 // round trip, as the native side sees it, to the nanosecond (the page's clock counts milliseconds).
 double median_round_trip_us(const std::vector<std::chrono::steady_clock::time_point>& arrivals) {
@@ -191,10 +201,7 @@ double median_round_trip_us(const std::vector<std::chrono::steady_clock::time_po
   for (std::size_t i = 1; i < arrivals.size(); ++i) {
     apart.push_back(std::chrono::duration<double, std::micro>(arrivals[i] - arrivals[i - 1]).count());
   }
-  if (apart.empty()) return 0;
-  const auto middle = apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2);
-  std::nth_element(apart.begin(), middle, apart.end());
-  return *middle;
+  return median(std::move(apart));
 }
 
 // Times `send` as the answer of the message being handled, on `bare` or `channel`'s clock.
@@ -290,12 +297,8 @@ PairedRatio median_paired_ratio(const nlohmann::json& result, const char* base, 
     const double base_ms = a[i].get<double>(), leg_ms = b[i].get<double>();
     if (base_ms > 0 && leg_ms > 0) ratios.push_back(base_ms / leg_ms);
   }
-  if (ratios.empty()) return {};
-  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-  std::nth_element(ratios.begin(), middle, ratios.end());
-  double median = *middle;
-  if (ratios.size() % 2 == 0) median = (median + *std::max_element(ratios.begin(), middle)) / 2;
-  return {median, ratios.size()};
+  const std::size_t count = ratios.size();
+  return {median(std::move(ratios)), count};
 }
 
 // What the page posts to /result, handed to the waiting driver.
