@@ -1,7 +1,5 @@
 #include "framework/gtk/page_channel_gtk.h"
 
-#include <thread>
-
 #include "framework/bridge/page_channel.h"
 
 namespace zv::fw::gtk {
@@ -14,6 +12,19 @@ struct Connection {
   GtkPageChannel* channel;
   std::string label;
 };
+
+// Null in `context`, made once and kept: a value of its own would cost a lock to make and a finalization
+// to drop on every call (as much again as the rest of a call's native side), and null is what most
+// commands answer. Main thread only. WebKit hands the script messages of a process in one context, so
+// one is kept at a time.
+JSCValue* kept_null(JSCContext* context) {
+  static JSCValue* null = nullptr;
+  if (!null || jsc_value_get_context(null) != context) {
+    if (null) g_object_unref(null);
+    null = jsc_value_new_null(context);
+  }
+  return null;
+}
 
 // The reply: null, the value's JSON text, or the error text that rejects the page's post. Null, the
 // answer of most commands, goes back as itself: WebKit sends it for less than a text, and the internals
@@ -34,9 +45,10 @@ struct PendingReply {
   void deliver() {
     if (kind == Kind::Error) {
       webkit_script_message_reply_return_error_message(reply, text.c_str());
+    } else if (kind == Kind::Null) {
+      webkit_script_message_reply_return_value(reply, kept_null(context));
     } else {
-      JSCValue* value =
-          kind == Kind::Null ? jsc_value_new_null(context) : jsc_value_new_string(context, text.c_str());
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
     }
@@ -47,7 +59,7 @@ struct PendingReply {
 
 }  // namespace
 
-GtkPageChannel::GtkPageChannel(BackendHost& host) : host_(host), main_thread_(std::this_thread::get_id()) {}
+GtkPageChannel::GtkPageChannel(BackendHost& host) : host_(host) {}
 
 void GtkPageChannel::prepare(const std::string& label, WebKitUserContentManager* content) {
   std::string handler(channel::kHandlerName);
@@ -74,11 +86,12 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value,
 
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-  std::thread::id main_thread = self.main_thread_;
-  Responder responder([reply, context, main_thread](InvokeResult result) {
+  // Two pointers and nothing more: a closure that small is held inside the responder, with no allocation.
+  Responder responder([reply, context](InvokeResult result) {
     PendingReply pending = PendingReply::of(reply, context, result);
-    if (std::this_thread::get_id() == main_thread) return pending.deliver();
-    // From another thread the reply goes back to the page on the main thread.
+    // On the thread that runs the main loop the reply goes back at once; from any other thread, through
+    // the main loop.
+    if (g_main_context_is_owner(nullptr)) return pending.deliver();
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer p) -> gboolean {

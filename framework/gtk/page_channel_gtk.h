@@ -2,7 +2,6 @@
 // The page channel in WebKit: the script-message handler through which the framework's internals of a top
 // frame reach the native side. See framework/bridge/page_channel.h for the protocol.
 #include <string>
-#include <thread>
 
 #include <webkit2/webkit2.h>
 
@@ -22,7 +21,6 @@ class GtkPageChannel {
                              gpointer data);
 
   BackendHost& host_;
-  std::thread::id main_thread_;
 };
 
 }  // namespace zv::fw::gtk
