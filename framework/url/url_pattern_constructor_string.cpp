@@ -175,7 +175,7 @@ class ConstructorStringParser {
         result_.hostname = std::string();
       }
       if (before_pathname && (new_state == State::Search || new_state == State::Hash) && !result_.pathname) {
-        result_.pathname = protocol_matches_special_scheme_ ? "/" : "";
+        result_.pathname = std::string(protocol_matches_special_scheme_ ? "/" : "");
       }
       if (before_search && new_state == State::Hash && !result_.search) result_.search = std::string();
     }

@@ -198,8 +198,9 @@ TEST_F(SigninResume, EachFailureGivesItsReasonAndLeavesTheVaultAsItSays) {
     held.reset();
 
     EXPECT_EQ(!api_requests(run.server()).empty(), row.api_asked) << api_requests(run.server());
-    if (row.env == std::vector<std::string>{"ZELVI_SHARED_SIGNIN=0"})
+    if (row.env == std::vector<std::string>{"ZELVI_SHARED_SIGNIN=0"}) {
       EXPECT_FALSE(fs::exists(run.signin_dir()));
+    }
     const auto after = stored_record();
     switch (row.vault) {
       case Vault::Unchanged: EXPECT_EQ(after, before); break;

@@ -296,7 +296,9 @@ TEST(ChannelStore, DataIsForTheWebViewItWasMadeForUnderAnUnguessableId) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     EXPECT_GT(ids[i], 0u);
     EXPECT_LT(ids[i], ChannelStore::kIdLimit);
-    if (i > 0) EXPECT_GT(ids[i] - ids[i - 1], 1u) << "ids that count up";
+    if (i > 0) {
+      EXPECT_GT(ids[i] - ids[i - 1], 1u) << "ids that count up";
+    }
   }
 }
 
