@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"sh", "-c",
               "GNUPGHOME=$(mktemp -d) && export GNUPGHOME && . \"$0\" && echo ready $$ && exec sleep 1000",
               ZV_OWN_GPG_AGENT},
-             {"gpg-agent", "sleep"}},
+             // The holder says it is ready before it becomes sleep itself, so only the agent is looked for.
+             {"gpg-agent"}},
         Case{"AnXSessionUnderTheKeyringWrapper",
              {ZV_WITH_KEYRING, kHolder, "x-session"},
              {"dbus-daemon", "gnome-keyring-d", "Xvfb", "openbox", "sleep"}}),
