@@ -88,15 +88,19 @@ async function timeBlock(call) {
   return performance.now() - start;
 }
 // The page's own work of a call around a bare round trip: the call's text (kept, for a call without
-// arguments), the reply's promise, the answer read back, as the framework's internals do it, with no
+// arguments), the reply awaited, the answer read back, as the framework's internals do it, with no
 // native side but the bare handler's.
 var workKey = 'k'.repeat(32), kept = new Map();
+async function settle(posted) {
+  var reply;
+  try { reply = await posted; } catch (e) { throw String(e && e.message || e); }
+  return reply === null ? null : JSON.parse(reply);
+}
 function pageWork(bare, args) {
   var text = Object.getPrototypeOf(args) === Object.prototype && Object.keys(args).length === 0 &&
       kept.get('zelvi_app_ready');
   if (!text) kept.set('zelvi_app_ready', text = workKey + JSON.stringify(['zelvi_app_ready', 0, {}]));
-  return bare.postMessage(text)
-    .then(function () { return JSON.parse('null'); }, function (e) { throw String(e && e.message || e); });
+  return settle(bare.postMessage(text));
 }
 function refused() { return window.__ZV_FW__.core.invoke('no_such_command', {}).then(null, function () {}); }
 async function runBench() {

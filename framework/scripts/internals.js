@@ -4,14 +4,14 @@
   if (Object.prototype.hasOwnProperty.call(window, NAME)) return;
   // The invoke key lives in this closure alone: no function that leaves it has the key in its text, and
   // everything a call uses is taken here, before any page script runs, and called without a property
-  // lookup, so no built-in that a page replaces or wraps later is ever on a call's path.
+  // lookup that a page can reach, so no built-in that a page replaces or wraps later is ever on a call's
+  // path.
   var KEY = @KEY@;
   var messageHandlers = window.webkit && window.webkit.messageHandlers;
   var handler = messageHandlers && messageHandlers[@HANDLER@];
   if (!handler) return;
   var post = handler.postMessage.bind(handler);
   var PromiseC = window.Promise;
-  var then = Function.prototype.call.bind(PromiseC.prototype.then);
   var rejected = PromiseC.reject.bind(PromiseC);
   var MapC = window.Map;
   var StringC = String;
@@ -32,9 +32,19 @@
   var doc = document;
   var listen = EventTarget.prototype.addEventListener.bind(doc);
 
-  // The reply is the value's JSON text, or null itself for a null value (which parse reads as "null");
-  // a refusal or a failure rejects the post with its text.
-  function failed(error) { throw StringC(error && error.message || error); }
+  // The reply is the value's JSON text, or null itself for a null value; a refusal or a failure rejects
+  // the post with an error, and the call with the error's text. The post is awaited rather than given to
+  // a `then` taken beforehand: such a `then` can only be called through Function.prototype.call, which
+  // gathers its arguments anew on every call and keeps the call's path out of compiled code.
+  async function settle(posted) {
+    var reply;
+    try {
+      reply = await posted;
+    } catch (error) {
+      throw StringC(error && error.message || error);
+    }
+    return reply === null ? null : parse(reply);
+  }
 
   function base64(bytes) {
     var text = '';
@@ -47,21 +57,23 @@
   // Most calls have no arguments, and writing JSON costs more than the rest of a call's page work: the
   // message of a name called without arguments is written once and kept. Only names of a command's length
   // are kept, at most 256 of them (a page that calls names without end starts the kept ones anew).
+  // The map carries its own methods, taken before any page script runs, so no call on it reaches
+  // Map.prototype; nothing outside this closure holds the map.
   var noArgumentCalls = new MapC(), noArgumentCount = 0;
-  var keptGet = Function.prototype.call.bind(MapC.prototype.get);
-  var keptSet = Function.prototype.call.bind(MapC.prototype.set);
-  var keptClear = Function.prototype.call.bind(MapC.prototype.clear);
+  ['get', 'set', 'clear'].forEach(function (name) {
+    defineProperty(noArgumentCalls, name, { value: MapC.prototype[name] });
+  });
   function withoutArguments(args) {
     return args === undefined || (typeof args === 'object' && args !== null &&
                                   prototypeOf(args) === ObjectPrototype && keys(args).length === 0);
   }
   function noArgumentCall(name) {
-    var text = keptGet(noArgumentCalls, name);
+    var text = noArgumentCalls.get(name);
     if (text !== undefined) return text;
     text = KEY + stringify([name, 0, {}]);
     if (name.length > 128) return text;
-    if (++noArgumentCount > 256) { keptClear(noArgumentCalls); noArgumentCount = 1; }
-    keptSet(noArgumentCalls, name, text);
+    if (++noArgumentCount > 256) { noArgumentCalls.clear(); noArgumentCount = 1; }
+    noArgumentCalls.set(name, text);
     return text;
   }
 
@@ -77,7 +89,7 @@
         text = KEY + stringify([StringC(cmd), 1, base64(view)]);
       } else text = KEY + stringify([StringC(cmd), 0, args]);
     } catch (e) { return rejected(StringC(e)); }
-    return then(post(text), parse, failed);
+    return settle(post(text));
   }
 
   // Events from the native side reach the listeners registered here.
