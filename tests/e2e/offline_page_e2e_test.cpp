@@ -207,7 +207,9 @@ TEST(OfflinePage, RetriesGoToTheStartAddressUntilThePlatformAnswers) {
   ASSERT_TRUE(history["length"].is_number()) << history.dump();
   EXPECT_LE(history["length"].get<int>(), 2) << history.dump();
   for (const auto& request : run.server().requests()) {
-    if (request.path == "/app/velto") EXPECT_EQ(request.target, "/app/velto?standalone=1&from=e2e");
+    if (request.path == "/app/velto") {
+      EXPECT_EQ(request.target, "/app/velto?standalone=1&from=e2e");
+    }
   }
   run.x().screenshot(run.artifact_path("offline-page-recovered.png"));
   EXPECT_FALSE(contains(copied_page_text(run, *window), kErrorWords));

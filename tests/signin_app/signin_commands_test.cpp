@@ -267,7 +267,9 @@ TEST_F(SigninCommands, ACheckActsOnlyOnANewerStampAndOnlyOnce) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    if (c.marker) ASSERT_TRUE(signin::write_signed_out_at(dir_, *c.marker));
+    if (c.marker) {
+      ASSERT_TRUE(signin::write_signed_out_at(dir_, *c.marker));
+    }
     last_seen_signout = c.last_seen;
     std::vector<bool> kept_watching;
     std::optional<fw::headless::WindowRecord> after;
