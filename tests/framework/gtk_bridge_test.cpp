@@ -142,6 +142,32 @@ json wait_for_report(const WindowHandle& window, std::chrono::milliseconds limit
   return json::parse(title.substr(5), nullptr, false);
 }
 
+// What a page run alone in the window "main" reported in its title.
+struct PageReport {
+  int code;
+  std::string build_error;
+  json report;
+};
+
+// Serves `page` as `name` from memory, opens it in the window "main" of a bridge run and waits `limit` for
+// its report; the run itself ends within `run_limit`.
+PageReport run_page(std::atomic<int>& echoes, const std::string& name, const char* page,
+                    std::chrono::seconds limit = std::chrono::seconds(20),
+                    std::chrono::seconds run_limit = std::chrono::seconds(60)) {
+  auto run = bridge_run(echoes);
+  run.context.assets =
+      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/" + name, page}});
+  json report;
+  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app(name)}}));
+  const int code = run.run(
+      [&](AppHandle app) {
+        report = wait_for_report(*app.get_window("main"), limit);
+        app.exit(0);
+      },
+      run_limit);
+  return {code, run.build_error, std::move(report)};
+}
+
 // Runs a script function in the page's world (where the channel's handler lives) and returns its awaited
 // result as text.
 std::string in_page_world(const WindowHandle& window, const std::string& body) {
@@ -461,16 +487,8 @@ constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"
 
 TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   std::atomic<int> echoes{0};
-  auto run = bridge_run(echoes);
-  run.context.assets = std::make_shared<test::MemoryAssets>(
-      std::map<std::string, std::string>{{"/hostile.html", kHostilePage}});
-  json report;
-  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("hostile.html")}}));
-  int code = run.run([&](AppHandle app) {
-    report = wait_for_report(*app.get_window("main"));
-    app.exit(0);
-  });
-  ASSERT_EQ(code, 0) << run.build_error;
+  auto [code, build_error, report] = run_page(echoes, "hostile.html", kHostilePage);
+  ASSERT_EQ(code, 0) << build_error;
   EXPECT_EQ(report["leaked"], json::array()) << report.dump();
   EXPECT_GT(report["seen"].get<int>(), 20);  // the wrappers and setters did see the page's own doings
   EXPECT_EQ(report["echo"], (json{{"ok", true}, {"v", {{"x", {{"spied", true}}}}}}));
@@ -514,16 +532,9 @@ constexpr const char* kNoArgumentsPage = R"html(<!doctype html><title></title><s
 
 TEST(GtkBridge, CallsWithoutArgumentsAreAnsweredAsTheirOwnNameAlsoPastTheKeptNames) {
   std::atomic<int> echoes{0};
-  auto run = bridge_run(echoes);
-  run.context.assets = std::make_shared<test::MemoryAssets>(
-      std::map<std::string, std::string>{{"/none.html", kNoArgumentsPage}});
-  json report;
-  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("none.html")}}));
-  int code = run.run([&](AppHandle app) {
-    report = wait_for_report(*app.get_window("main"), std::chrono::seconds(60));
-    app.exit(0);
-  });
-  ASSERT_EQ(code, 0) << run.build_error;
+  auto [code, build_error, report] =
+      run_page(echoes, "none.html", kNoArgumentsPage, std::chrono::seconds(60));
+  ASSERT_EQ(code, 0) << build_error;
   EXPECT_EQ(report["echoes"], json::parse(R"([{}, {}, {"x": 1}, [], {}, {}, {}, {"x": 2}])")) << report.dump();
   EXPECT_EQ(report["answered"], 2 * 304);
   EXPECT_EQ(report["wrong"], json::array()) << report.dump();
@@ -544,18 +555,9 @@ constexpr const char* kManyPage = R"html(<!doctype html><title></title><script>
 
 TEST(GtkBridge, OneHundredThousandCallsAtOnceAreEachAnsweredOnceWithTheirOwnAnswer) {
   std::atomic<int> echoes{0};
-  auto run = bridge_run(echoes);
-  run.context.assets =
-      std::make_shared<test::MemoryAssets>(std::map<std::string, std::string>{{"/many.html", kManyPage}});
-  json report;
-  run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("many.html")}}));
-  int code = run.run(
-      [&](AppHandle app) {
-        report = wait_for_report(*app.get_window("main"), std::chrono::seconds(100));
-        app.exit(0);
-      },
-      std::chrono::seconds(110));
-  ASSERT_EQ(code, 0) << run.build_error;
+  auto [code, build_error, report] =
+      run_page(echoes, "many.html", kManyPage, std::chrono::seconds(100), std::chrono::seconds(110));
+  ASSERT_EQ(code, 0) << build_error;
   EXPECT_EQ(report, (json{{"answered", 100000}, {"wrong", 0}}));
   EXPECT_EQ(echoes, 50000);
 }
