@@ -270,7 +270,8 @@ std::expected<void, Error> AppCore::deliver(std::optional<std::string> label, st
 }
 
 std::vector<std::string> AppCore::framework_page_scripts() const {
-  std::vector<std::string> scripts{channel::internals_script(bridge_->invoke_key())};
+  std::vector<std::string> scripts{
+      channel::internals_script(bridge_->invoke_key(), bridge_->numbered_names())};
   if (context_.config.global_page_interface) {
     scripts.insert(scripts.end(), context_.global_scripts.begin(), context_.global_scripts.end());
   }

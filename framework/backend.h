@@ -2,6 +2,7 @@
 // The seam between the framework's core and a toolkit. The core owns the windows' records, the posted-task
 // queue, the managed state and the command bridge; a backend owns the event loop and the native windows.
 // Everything here is called on the main thread, except Backend::wake().
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -80,12 +81,14 @@ class NativeWindow {
   virtual void popup_menu(const MenuView& menu, std::optional<Position> at) = 0;
 };
 
-// A message that a page's script sent to the framework's channel.
+// A message that a page's script sent to the framework's channel: a text, or the number of a call without
+// arguments (which the backend takes only from the handler that the internals alone can find).
 struct PageMessage {
   std::string webview_label;
   bool from_main_frame = false;  // established by the backend, never taken from the message itself
   std::string body;              // the message text as the page script wrote it
-  Responder reply;               // answers the page script's pending promise
+  std::optional<std::uint32_t> call_number;  // instead of a body: a numbered call
+  Responder reply;                           // answers the page script's pending promise
 };
 
 // What the core offers a backend.
@@ -96,7 +99,7 @@ class BackendHost {
   virtual const std::vector<TrustedCertificates>& trusted_certificates() const = 0;
   // The framework's own scripts for the top frame of every page (main world), before the window's own.
   virtual std::vector<std::string> framework_page_scripts() const = 0;
-  // The per-run key every message on the page channel must carry.
+  // The per-run key every text on the page channel must carry, and the name of its numbered calls' handler.
   virtual const std::string& invoke_key() const = 0;
   // Runs the tasks posted so far.
   virtual void run_posted() = 0;

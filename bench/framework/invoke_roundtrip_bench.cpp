@@ -87,20 +87,19 @@ async function timeBlock(call) {
   for (var i = 0; i < %CALLS%; ++i) await call();
   return performance.now() - start;
 }
-// The page's own work of a call around a bare round trip: the call's text (kept, for a call without
+// The page's own work of a call around a bare round trip: the call's number looked up (for a call without
 // arguments), the reply awaited, the answer read back, as the framework's internals do it, with no
 // native side but the bare handler's.
-var workKey = 'k'.repeat(32), kept = new Map();
+var numberOf = new Map([['zelvi_app_ready', 0]]);
 async function settle(posted) {
   var reply;
   try { reply = await posted; } catch (e) { throw String(e && e.message || e); }
   return reply === null ? null : JSON.parse(reply);
 }
 function pageWork(bare, args) {
-  var text = Object.getPrototypeOf(args) === Object.prototype && Object.keys(args).length === 0 &&
-      kept.get('zelvi_app_ready');
-  if (!text) kept.set('zelvi_app_ready', text = workKey + JSON.stringify(['zelvi_app_ready', 0, {}]));
-  return settle(bare.postMessage(text));
+  var number = Object.getPrototypeOf(args) === Object.prototype && Object.keys(args).length === 0 &&
+      numberOf.get('zelvi_app_ready');
+  return settle(bare.postMessage(number));
 }
 function refused() { return window.__ZV_FW__.core.invoke('no_such_command', {}).then(null, function () {}); }
 async function runBench() {
@@ -172,19 +171,24 @@ struct LegClock {
 };
 struct InPlaceClocks {
   LegClock bare_value, channel_value, channel_error;
-  GQuark bare = 0, channel = 0;
+  GQuark bare = 0;
   GQuark emitting = 0;  // the handler name of the message being handled, 0 between messages
   std::chrono::steady_clock::time_point arrived;
   std::thread::id main_thread;
   std::vector<std::chrono::steady_clock::time_point> bare_arrivals, channel_arrivals;
 } clocks;
 
+// The channel's handlers: the one for texts and the one for numbered calls, named after the invoke key.
+bool is_channel(GQuark handler) {
+  return handler != 0 && std::string_view(g_quark_to_string(handler)).starts_with(fw::channel::kHandlerName);
+}
+
 gboolean on_emission(GSignalInvocationHint* hint, guint, const GValue*, gpointer) {
   if (std::this_thread::get_id() == clocks.main_thread) {
     clocks.emitting = hint->detail;
     clocks.arrived = std::chrono::steady_clock::now();
     if (hint->detail == clocks.bare) clocks.bare_arrivals.push_back(clocks.arrived);
-    else if (hint->detail == clocks.channel) clocks.channel_arrivals.push_back(clocks.arrived);
+    else if (is_channel(hint->detail)) clocks.channel_arrivals.push_back(clocks.arrived);
   }
   return TRUE;
 }
@@ -214,13 +218,14 @@ void timed_answer(LegClock* bare, LegClock* channel, Send send) {
   const auto answered = std::chrono::steady_clock::now();
   LegClock* leg = nullptr;
   if (std::this_thread::get_id() == clocks.main_thread && clocks.emitting != 0) {
-    leg = clocks.emitting == clocks.bare ? bare : clocks.emitting == clocks.channel ? channel : nullptr;
+    leg = clocks.emitting == clocks.bare ? bare : is_channel(clocks.emitting) ? channel : nullptr;
   }
   clocks.emitting = 0;
   send();
   if (!leg) return;
   leg->to_answer_ns += std::chrono::duration<double, std::nano>(answered - clocks.arrived).count();
-  leg->send_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - answered).count();
+  leg->send_ns +=
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - answered).count();
   ++leg->calls;
 }
 
@@ -358,7 +363,6 @@ bool register_bare_handler(const fw::WindowHandle& window) {
     clocks.bare_arrivals.reserve(40000);
     clocks.channel_arrivals.reserve(40000);
     clocks.bare = g_quark_from_static_string("bare");
-    clocks.channel = g_quark_from_string(std::string(fw::channel::kHandlerName).c_str());
     const guint signal =
         g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
     g_signal_add_emission_hook(signal, 0, on_emission, nullptr, nullptr);
@@ -368,10 +372,11 @@ bool register_bare_handler(const fw::WindowHandle& window) {
   });
 }
 
-// The native side's own steps for one call, timed in a loop on the main thread: reading the call's head
-// and payload, the access decision (the caller's address as the bridge keeps it between calls), and the
-// dispatcher's answer (with its text, unless it is null). Microseconds per call. Hot in the loop, they
-// cost a fraction of what they cost in place between WebKit's work; the in-place clocks give the latter.
+// The native side's own steps for one call, timed in a loop on the main thread: reading a call's head and
+// payload from its text (the benched call comes as a number and reads none), the access decision (the
+// caller's address as the bridge keeps it between calls), and the dispatcher's answer (with its text, unless
+// it is null). Microseconds per call. Hot in the loop, they cost a fraction of what they cost in place
+// between WebKit's work; the in-place clocks give the latter.
 struct NativeSteps {
   double read = 0, decide = 0, dispatch = 0;
 };
@@ -426,12 +431,12 @@ NativeSteps time_native_steps(const fw::acl::CommandAccessTable& table, const st
 // The bench's stand-ins for WebKit's reply functions: the framework's channel and the bare handler, both
 // linked into this program, call these, which time the answer and hand it on to WebKit's own.
 extern "C" void webkit_script_message_reply_return_value(WebKitScriptMessageReply* reply, JSCValue* value) {
-  static const auto own = webkit_own<void (*)(WebKitScriptMessageReply*, JSCValue*)>(
-      "webkit_script_message_reply_return_value");
+  static const auto own =
+      webkit_own<void (*)(WebKitScriptMessageReply*, JSCValue*)>("webkit_script_message_reply_return_value");
   timed_answer(&clocks.bare_value, &clocks.channel_value, [&] { own(reply, value); });
 }
 extern "C" void webkit_script_message_reply_return_error_message(WebKitScriptMessageReply* reply,
-                                                                   const char* message) {
+                                                                 const char* message) {
   static const auto own = webkit_own<void (*)(WebKitScriptMessageReply*, const char*)>(
       "webkit_script_message_reply_return_error_message");
   timed_answer(nullptr, &clocks.channel_error, [&] { own(reply, message); });
@@ -535,30 +540,37 @@ int main() {
   std::printf("  bare round trip (page -> native -> page):         %7.1f\n", us(bare));
   std::printf("  zelvi_app_ready, whole round trip:                %7.1f\n", us(shell));
   std::printf("  the gap between them:                             %7.1f\n", gap);
-  std::printf("    the page's work of a call:                      %7.1f  (the same work around a bare call)\n",
-              page_work);
-  std::printf("    native, from the message to its answer:         %7.1f  (channel %.1f, bare handler %.1f)\n",
-              to_answer, own.to_answer(), base.to_answer());
-  std::printf("    WebKit sending the answer:                      %7.1f  (channel %.1f, bare handler %.1f)\n",
-              send, own.send(), base.send());
+  std::printf(
+      "    the page's work of a call:                      %7.1f  (the same work around a bare call)\n",
+      page_work);
+  std::printf(
+      "    native, from the message to its answer:         %7.1f  (channel %.1f, bare handler %.1f)\n",
+      to_answer, own.to_answer(), base.to_answer());
+  std::printf(
+      "    WebKit sending the answer:                      %7.1f  (channel %.1f, bare handler %.1f)\n", send,
+      own.send(), base.send());
   std::printf("    the rest (WebKit between the processes, noise):  %7.1f\n",
               gap - page_work - to_answer - send);
-  std::printf("  refused call, whole round trip:                   %7.1f  (to the refusal %.1f, sending it %.1f)\n",
-              us(refused), clocks.channel_error.to_answer(), clocks.channel_error.send());
+  std::printf(
+      "  refused call, whole round trip:                   %7.1f  (to the refusal %.1f, sending it %.1f)\n",
+      us(refused), clocks.channel_error.to_answer(), clocks.channel_error.send());
   // Each kind's blocks in the warm-up and the rounds, and the page's one first call.
   const long per_kind = static_cast<long>(kCallsPerRound) * (rounds + kWarmUpRounds);
-  std::printf("  answers given while their message was handled: channel %ld of %ld, bare handler %ld of %ld\n",
-              own.calls, shell > 0 ? per_kind + 1 : 0, base.calls,
-              (bare > 0 ? per_kind : 0) + (work > 0 ? per_kind : 0));
-  std::printf("  the native steps alone, hot in a loop: read %.2f, caller and decision %.2f, dispatch and "
-              "answer %.2f\n",
-              native.read, native.decide, native.dispatch);
+  std::printf(
+      "  answers given while their message was handled: channel %ld of %ld, bare handler %ld of %ld\n",
+      own.calls, shell > 0 ? per_kind + 1 : 0, base.calls,
+      (bare > 0 ? per_kind : 0) + (work > 0 ? per_kind : 0));
+  std::printf(
+      "  the native steps alone, hot in a loop: read from a text %.2f, caller and decision %.2f, dispatch and "
+      "answer %.2f\n",
+      native.read, native.decide, native.dispatch);
   // Each handler's arrivals are one kind's calls only when no other kind posts to it.
   if (!best.contains("work") && !best.contains("refused")) {
     const double bare_us = median_round_trip_us(clocks.bare_arrivals);
     const double shell_us = median_round_trip_us(clocks.channel_arrivals);
-    std::printf("  median round trip as the native side sees it: bare %.1f, zelvi_app_ready %.1f (ratio %.3f)\n",
-                bare_us, shell_us, shell_us > 0 ? bare_us / shell_us : 0.0);
+    std::printf(
+        "  median round trip as the native side sees it: bare %.1f, zelvi_app_ready %.1f (ratio %.3f)\n",
+        bare_us, shell_us, shell_us > 0 ? bare_us / shell_us : 0.0);
   }
   const auto paired = median_paired_ratio(best, "bare", "shell");
   std::printf("ratio zelvi_app_ready/bare: %.2f (median of %zu rounds; of the sums %.2f) (target >= 0.90)\n",

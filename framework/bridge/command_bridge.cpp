@@ -24,6 +24,14 @@ constexpr std::size_t kMaxKnownPages = 64;
 constexpr std::size_t kMaxKnownNames = 256;  // per page
 constexpr std::size_t kMaxKeptNameLength = 128;
 
+// Printable ASCII without quote or backslash: a name that a JSON text and a page's string hold as itself.
+bool is_plain_name(std::string_view name) {
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return !name.empty();
+}
+
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
 std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
@@ -38,14 +46,23 @@ std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
 
 CommandBridge::CommandBridge(const Context& context, InvokeHandler handler,
                              std::vector<std::unique_ptr<Module>> modules)
-    : context_(context),
-      handler_(std::move(handler)),
-      modules_(std::move(modules)),
-      key_(make_invoke_key()) {}
+    : context_(context), handler_(std::move(handler)), modules_(std::move(modules)), key_(make_invoke_key()) {
+  for (const auto& [name, grants] : context_.access_table.allowed_commands) {
+    if (is_plain_name(name) && name != channel::kFetchChannelCommand) numbered_.push_back(name);
+  }
+}
 
 void CommandBridge::on_message(PageMessage message, Caller caller) {
   auto refuse = [&] { message.reply.reject(std::string(answers::kChannelRefused)); };
   if (!message.from_main_frame) return refuse();
+  if (message.call_number) {
+    if (*message.call_number >= numbered_.size()) return refuse();
+    const std::string_view name = numbered_[*message.call_number];
+    auto grants = admit(name, caller);
+    if (!grants) return message.reply.reject(acl::acl_refusal(name));
+    return route(std::string(name), nlohmann::json::object(), std::move(caller), std::move(message.reply),
+                 *grants);
+  }
   auto call = channel::read_call_message(message.body, key_);
   if (!call) return refuse();
 

@@ -31,6 +31,9 @@ class CommandBridge {
   CommandBridge(const Context& context, InvokeHandler handler, std::vector<std::unique_ptr<Module>> modules);
 
   const std::string& invoke_key() const noexcept { return key_; }
+  // The names that a page may call by number, a name's number being its place: those of the access
+  // table's entries that are plain text.
+  const std::vector<std::string_view>& numbered_names() const noexcept { return numbered_; }
   ChannelStore& channels() noexcept { return channels_; }
 
   // A message on the page channel. The call is decided from its head; only an admitted call's payload
@@ -43,7 +46,9 @@ class CommandBridge {
   // A text key that a string_view finds without a copy.
   struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
   };
   // By web view label, main thread only: the address of the web view's last call, its origin, and the
   // table's decisions for the names that page called from that address. The table never changes and the
@@ -64,6 +69,7 @@ class CommandBridge {
   InvokeHandler handler_;
   std::vector<std::unique_ptr<Module>> modules_;
   std::string key_;
+  std::vector<std::string_view> numbered_;  // views into the table's names
   ChannelStore channels_;
 
   std::unordered_map<std::string, KnownPage> pages_;

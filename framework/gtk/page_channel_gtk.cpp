@@ -1,5 +1,9 @@
 #include "framework/gtk/page_channel_gtk.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "framework/bridge/page_channel.h"
 
 namespace zv::fw::gtk {
@@ -7,11 +11,7 @@ namespace zv::fw::gtk {
 namespace {
 
 constexpr std::string_view kNotTextAnswer = "invoke refused: the message is not text";
-
-struct Connection {
-  GtkPageChannel* channel;
-  std::string label;
-};
+constexpr std::string_view kNotNumberAnswer = "invoke refused: the message is not a call number";
 
 // Null in `context`, made once and kept: a value of its own would cost a lock to make and a finalization
 // to drop on every call (as much again as the rest of a call's native side), and null is what most
@@ -59,23 +59,32 @@ struct PendingReply {
 
 }  // namespace
 
+struct GtkPageChannel::Connection {
+  GtkPageChannel* channel;
+  std::string label;
+};
+
 GtkPageChannel::GtkPageChannel(BackendHost& host) : host_(host) {}
 
 void GtkPageChannel::prepare(const std::string& label, WebKitUserContentManager* content) {
-  std::string handler(channel::kHandlerName);
-  auto* connection = new Connection{this, label};
-  g_signal_connect_data(
-      content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message), connection,
-      [](gpointer data, GClosure*) { delete static_cast<Connection*>(data); }, GConnectFlags(0));
   // In the main world, where the internals post and the reply reaches the page's call at once; every
-  // frame sees the handler, none but the top frame's internals has the key.
+  // frame sees the handlers, none but the top frame's internals has the key or knows the numbered
+  // calls' handler.
+  connect(content, std::string(channel::kHandlerName), label, G_CALLBACK(on_text));
+  connect(content, channel::numbered_handler_name(host_.invoke_key()), label, G_CALLBACK(on_number));
+}
+
+void GtkPageChannel::connect(WebKitUserContentManager* content, const std::string& handler,
+                             const std::string& label, GCallback callback) {
+  g_signal_connect_data(
+      content, ("script-message-with-reply-received::" + handler).c_str(), callback,
+      new Connection{this, label}, [](gpointer data, GClosure*) { delete static_cast<Connection*>(data); },
+      GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
 }
 
-gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value,
-                                    WebKitScriptMessageReply* reply, gpointer data) {
-  auto* connection = static_cast<Connection*>(data);
-  GtkPageChannel& self = *connection->channel;
+gboolean GtkPageChannel::on_text(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                 gpointer data) {
   if (!jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, std::string(kNotTextAnswer).c_str());
     return TRUE;
@@ -83,11 +92,29 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value,
   gchar* text = jsc_value_to_string(value);
   std::string body(text ? text : "");
   g_free(text);
+  hand_on(*static_cast<Connection*>(data), value, reply, PageMessage{.body = std::move(body)});
+  return TRUE;
+}
 
+gboolean GtkPageChannel::on_number(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer data) {
+  // The internals post a name's place in a list; anything else is not theirs.
+  const double number = jsc_value_is_number(value) ? jsc_value_to_double(value) : -1;
+  if (!(number >= 0 && number <= std::numeric_limits<std::uint32_t>::max()) || std::trunc(number) != number) {
+    webkit_script_message_reply_return_error_message(reply, std::string(kNotNumberAnswer).c_str());
+    return TRUE;
+  }
+  hand_on(*static_cast<Connection*>(data), value, reply,
+          PageMessage{.call_number = static_cast<std::uint32_t>(number)});
+  return TRUE;
+}
+
+void GtkPageChannel::hand_on(const Connection& connection, JSCValue* value, WebKitScriptMessageReply* reply,
+                             PageMessage message) {
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   // Two pointers and nothing more: a closure that small is held inside the responder, with no allocation.
-  Responder responder([reply, context](InvokeResult result) {
+  message.reply = Responder([reply, context](InvokeResult result) {
     PendingReply pending = PendingReply::of(reply, context, result);
     // On the thread that runs the main loop the reply goes back at once; from any other thread, through
     // the main loop.
@@ -100,14 +127,10 @@ gboolean GtkPageChannel::on_message(WebKitUserContentManager*, JSCValue* value,
         },
         new PendingReply(std::move(pending)), [](gpointer p) { delete static_cast<PendingReply*>(p); });
   });
+  message.webview_label = connection.label;
   // WebKit does not say which frame posted; the key, which only the top frame's internals hold, does.
-  self.host_.page_message(PageMessage{
-      .webview_label = connection->label,
-      .from_main_frame = true,
-      .body = std::move(body),
-      .reply = std::move(responder),
-  });
-  return TRUE;
+  message.from_main_frame = true;
+  connection.channel->host_.page_message(std::move(message));
 }
 
 }  // namespace zv::fw::gtk

@@ -2,6 +2,7 @@
 // The page channel in WebKit: the script-message handler through which the framework's internals of a top
 // frame reach the native side. See framework/bridge/page_channel.h for the protocol.
 #include <string>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -17,8 +18,19 @@ class GtkPageChannel {
   void prepare(const std::string& label, WebKitUserContentManager* content);
 
  private:
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer data);
+  struct Connection;
+
+  // A text, on the handler every frame sees.
+  static gboolean on_text(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                          gpointer data);
+  // A call number, on the handler named after the invoke key.
+  static gboolean on_number(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer data);
+  void connect(WebKitUserContentManager* content, const std::string& handler, const std::string& label,
+               GCallback callback);
+  // Hands `message` on with a responder that answers `reply`.
+  static void hand_on(const Connection& connection, JSCValue* value, WebKitScriptMessageReply* reply,
+                      PageMessage message);
 
   BackendHost& host_;
 };

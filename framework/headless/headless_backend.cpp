@@ -480,14 +480,23 @@ std::string HeadlessBackend::invoke_key() const {
 
 std::future<InvokeResult> HeadlessBackend::post_message(std::string_view label, std::string body,
                                                         bool from_main_frame) {
+  return post(PageMessage{.webview_label = std::string(label),
+                          .from_main_frame = from_main_frame,
+                          .body = std::move(body)});
+}
+
+std::future<InvokeResult> HeadlessBackend::post_call_number(std::string_view label, std::uint32_t number,
+                                                            bool from_main_frame) {
+  return post(PageMessage{.webview_label = std::string(label),
+                          .from_main_frame = from_main_frame,
+                          .call_number = number});
+}
+
+std::future<InvokeResult> HeadlessBackend::post(PageMessage message) {
   auto [responder, future] = promised_responder();
-  auto message = std::make_shared<PageMessage>(PageMessage{
-      .webview_label = std::string(label),
-      .from_main_frame = from_main_frame,
-      .body = std::move(body),
-      .reply = std::move(responder),
-  });
-  loop_->post_helper([this, message] { loop_->host->page_message(std::move(*message)); });
+  message.reply = std::move(responder);
+  auto posted = std::make_shared<PageMessage>(std::move(message));
+  loop_->post_helper([this, posted] { loop_->host->page_message(std::move(*posted)); });
   return std::move(future);
 }
 

@@ -73,6 +73,9 @@ class HeadlessBackend final : public Backend {
   // A raw message on the framework's page channel, as a script in the top frame (or in another frame)
   // wrote it; the future holds the channel's answer.
   std::future<InvokeResult> post_message(std::string_view label, std::string body, bool from_main_frame);
+  // A numbered call, as the internals post it to the handler that only they can find.
+  std::future<InvokeResult> post_call_number(std::string_view label, std::uint32_t number,
+                                             bool from_main_frame);
 
   // --- Backend -----------------------------------------------------------------------------------------
   std::expected<void, Error> start(BackendHost& host) override;
@@ -89,6 +92,8 @@ class HeadlessBackend final : public Backend {
  private:
   struct Loop;
   class Window;
+  // Hands `message` to the framework on the loop; the future holds its answer.
+  std::future<InvokeResult> post(PageMessage message);
   std::unique_ptr<Loop> loop_;
 };
 

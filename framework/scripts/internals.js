@@ -54,40 +54,35 @@
     return btoaF(text);
   }
 
-  // Most calls have no arguments, and writing JSON costs more than the rest of a call's page work: the
-  // message of a name called without arguments is written once and kept. Only names of a command's length
-  // are kept, at most 256 of them (a page that calls names without end starts the kept ones anew).
-  // The map carries its own methods, taken before any page script runs, so no call on it reaches
-  // Map.prototype; nothing outside this closure holds the map.
-  var noArgumentCalls = new MapC(), noArgumentCount = 0;
-  ['get', 'set', 'clear'].forEach(function (name) {
-    defineProperty(noArgumentCalls, name, { value: MapC.prototype[name] });
-  });
+  // Most calls have no arguments: one of a name that the access table lists goes as the name's number,
+  // to the handler named after the key, with nothing to write. The map carries its own methods, taken
+  // before any page script runs, so no call on it reaches Map.prototype; nothing outside this closure
+  // holds the map.
+  var numbered = messageHandlers[@NUMBERED_HANDLER@];
+  var postNumber = numbered && numbered.postMessage.bind(numbered);
+  var numberOf = new MapC();
+  defineProperty(numberOf, 'get', { value: MapC.prototype.get });
+  @NUMBERED@.forEach(function (name, number) { MapC.prototype.set.call(numberOf, name, number); });
   function withoutArguments(args) {
     return args === undefined || (typeof args === 'object' && args !== null &&
                                   prototypeOf(args) === ObjectPrototype && keys(args).length === 0);
   }
-  function noArgumentCall(name) {
-    var text = noArgumentCalls.get(name);
-    if (text !== undefined) return text;
-    text = KEY + stringify([name, 0, {}]);
-    if (name.length > 128) return text;
-    if (++noArgumentCount > 256) { noArgumentCalls.clear(); noArgumentCount = 1; }
-    noArgumentCalls.set(name, text);
-    return text;
-  }
 
-  // A call is one text, the key in front of [page name, 0, arguments] or, for bytes,
+  // Any other call is one text, the key in front of [page name, 0, arguments] or, for bytes,
   // [page name, 1, base64 text]; the message handler's reply answers it.
   function invoke(cmd, args, options) {
     var text;
     try {
-      if (withoutArguments(args)) text = noArgumentCall(StringC(cmd));
-      else if (args instanceof ArrayBufferC) text = KEY + stringify([StringC(cmd), 1, base64(new Uint8ArrayC(args))]);
+      var name = StringC(cmd);
+      if (withoutArguments(args)) {
+        var number = postNumber && numberOf.get(name);
+        if (number !== undefined) return settle(postNumber(number));
+        text = KEY + stringify([name, 0, {}]);
+      } else if (args instanceof ArrayBufferC) text = KEY + stringify([name, 1, base64(new Uint8ArrayC(args))]);
       else if (isView(args)) {
         var view = new Uint8ArrayC(args.buffer, args.byteOffset, args.byteLength);
-        text = KEY + stringify([StringC(cmd), 1, base64(view)]);
-      } else text = KEY + stringify([StringC(cmd), 0, args]);
+        text = KEY + stringify([name, 1, base64(view)]);
+      } else text = KEY + stringify([name, 0, args]);
     } catch (e) { return rejected(StringC(e)); }
     return settle(post(text));
   }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 
 #include "framework/bridge/base64.h"
 #include "framework/bridge/channel_store.h"
@@ -162,6 +164,31 @@ TEST(PageChannel, OnlyMessagesWithTheKeyFromTheTopFrameGoOn) {
             (std::vector<InvokeResult>{json("handled"), channel, channel, channel, channel, channel, channel,
                                        channel,
                                        test::rejected("Command zelvi_window_ctl not allowed by ACL")}));
+  EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
+}
+
+TEST(PageChannel, ACallNumberIsTheCallOfTheTablesNameInThatPlace) {
+  std::vector<std::string> handled;
+  std::vector<std::size_t> grants;
+  auto run = bridge_run(handled, grants);
+  std::vector<InvokeResult> answers;
+  run.run([&](AppHandle app, headless::HeadlessBackend& b) {
+    auto post = [&](const std::string& label, std::uint32_t number, bool main_frame = true) {
+      answers.push_back(wait(b.post_call_number(label, number, main_frame)));
+    };
+    // The table's names in order: "plugin:app|version" first, "zelvi_window_ctl" tenth and last.
+    post("main", 9);
+    post("main", 0);
+    post("zelvi-game", 9);  // the table decides as for the name
+    post("main", 9, false);
+    post("main", 10);
+    post("main", std::numeric_limits<std::uint32_t>::max());
+    app.exit(0);
+  });
+  auto channel = test::rejected("invoke refused: not sent by the framework's page interface");
+  EXPECT_EQ(answers, (std::vector<InvokeResult>{json("handled"), json("1.0.0"),
+                                                test::rejected("Command zelvi_window_ctl not allowed by ACL"),
+                                                channel, channel, channel}));
   EXPECT_EQ(handled, std::vector<std::string>{"zelvi_window_ctl@main"});
 }
 

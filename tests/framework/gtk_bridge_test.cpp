@@ -399,9 +399,9 @@ window.addEventListener('load', function () {
 
 // A hostile page: before it calls, it replaces or wraps every built-in a call could touch (each keeping a
 // record of every text it sees), puts setters on Object.prototype and Array.prototype, reads the text of
-// every function the framework hands it, looks at stacks and callers from inside its own toJSON, posts to
-// the channel's handler itself and forges relay events. No text it ever sees holds anything like the
-// invoke key, and its calls are answered as always.
+// every function the framework hands it, looks at stacks and callers from inside its own toJSON, lists the
+// message handlers, posts to the channel's handler itself and forges relay events. No text it ever sees
+// holds anything like the invoke key, and its calls are answered as always.
 constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"><title></title><script>
 (async function () {
   var apply = Reflect.apply, test = RegExp.prototype.test, toText = Function.prototype.toString;
@@ -470,6 +470,14 @@ constexpr const char* kHostilePage = R"html(<!doctype html><meta charset="utf-8"
   await record('echo', fw.core.invoke('test_echo', { x: spy }));
   await record('bytes', fw.core.invoke('test_echo', new Uint8Array([7, 8])));
   await record('refused', fw.core.invoke('not_in_table', {}));
+  await record('numbered', fw.core.invoke('test_echo'));
+  // Handlers can be looked up by name, never listed.
+  var handlers = window.webkit.messageHandlers, listed = [];
+  for (var name in handlers) listed.push(name);
+  note(listed);
+  note(Reflect.ownKeys(handlers).map(String));
+  note(Object.getOwnPropertyNames(Object.getPrototypeOf(handlers)));
+  note(Object.getOwnPropertyDescriptors(handlers));
   // Arguments that look empty to whoever asks, and note what the internals ask them.
   var empty = new Proxy({}, {
     ownKeys: function (t) { note(Array.prototype.slice.call(arguments)); return []; },
@@ -494,16 +502,17 @@ TEST(GtkBridge, AHostilePageThatReplacesEveryBuiltInNeverSeesTheInvokeKey) {
   EXPECT_EQ(report["echo"], (json{{"ok", true}, {"v", {{"x", {{"spied", true}}}}}}));
   EXPECT_EQ(report["bytes"], (json{{"ok", true}, {"v", {{"bytes", {7, 8}}}}}));
   EXPECT_EQ(report["refused"], (json{{"ok", false}, {"v", "Command not_in_table not allowed by ACL"}}));
+  EXPECT_EQ(report["numbered"], (json{{"ok", true}, {"v", json::object()}}));
   EXPECT_EQ(report["proxy"], (json{{"ok", true}, {"v", json::object()}}));
   EXPECT_EQ(report["worker"], (json{{"ok", true}, {"v", {{"n", 1}}}}));
   EXPECT_EQ(report["direct"],
             (json{{"ok", false}, {"v", "invoke refused: not sent by the framework's page interface"}}));
-  EXPECT_EQ(echoes, 3);
+  EXPECT_EQ(echoes, 4);
 }
 
-// Calls without arguments take a message the internals wrote once for their name. Arguments that only
-// look empty still travel as written, and past the kept names (and the native side's kept decisions) every
-// name is still decided and answered as its own.
+// Calls without arguments of a name in the table go as its number, of any other name as a text. Arguments
+// that only look empty still travel as written, and past the native side's kept decisions every name is
+// still decided and answered as its own.
 constexpr const char* kNoArgumentsPage = R"html(<!doctype html><title></title><script>
 (async function () {
   var invoke = window.__ZV_FW__.core.invoke, out = {};
@@ -530,26 +539,33 @@ constexpr const char* kNoArgumentsPage = R"html(<!doctype html><title></title><s
 })().catch(function (e) { document.title = 'done:' + JSON.stringify({ error: String(e) }); });
 </script>)html";
 
-TEST(GtkBridge, CallsWithoutArgumentsAreAnsweredAsTheirOwnNameAlsoPastTheKeptNames) {
+TEST(GtkBridge, CallsWithoutArgumentsAreAnsweredAsTheirOwnNameAlsoPastTheKeptDecisions) {
   std::atomic<int> echoes{0};
   auto [code, build_error, report] =
       run_page(echoes, "none.html", kNoArgumentsPage, std::chrono::seconds(60));
   ASSERT_EQ(code, 0) << build_error;
-  EXPECT_EQ(report["echoes"], json::parse(R"([{}, {}, {"x": 1}, [], {}, {}, {}, {"x": 2}])")) << report.dump();
+  EXPECT_EQ(report["echoes"], json::parse(R"([{}, {}, {"x": 1}, [], {}, {}, {}, {"x": 2}])"))
+      << report.dump();
   EXPECT_EQ(report["answered"], 2 * 304);
   EXPECT_EQ(report["wrong"], json::array()) << report.dump();
   EXPECT_EQ(echoes, 8 + 2);
 }
 
-// 100,000 calls at once, half answered on the main thread and half from workers of the run time: each
-// promise settles with its own call's answer, and the native side took each call once.
+// 100,000 calls at once, half answered on the main thread and half from workers of the run time, and
+// 20,000 numbered ones among them: each promise settles with its own call's answer, and the native side
+// took each call once.
 constexpr const char* kManyPage = R"html(<!doctype html><title></title><script>
 (async function () {
-  var invoke = window.__ZV_FW__.core.invoke, n = 100000, calls = [];
-  for (var i = 0; i < n; ++i) calls.push(invoke(i % 2 ? 'test_echo_on_worker' : 'test_echo', { n: i }));
+  var invoke = window.__ZV_FW__.core.invoke, n = 100000, calls = [], numbered = [];
+  for (var i = 0; i < n; ++i) {
+    calls.push(invoke(i % 2 ? 'test_echo_on_worker' : 'test_echo', { n: i }));
+    if (i % 5 == 0) numbered.push(invoke('test_echo'));
+  }
   var answers = await Promise.all(calls), wrong = 0;
   for (var i = 0; i < n; ++i) if (!answers[i] || answers[i].n !== i) ++wrong;
-  document.title = 'done:' + JSON.stringify({ answered: answers.length, wrong: wrong });
+  var empty = await Promise.all(numbered);
+  empty.forEach(function (answer) { if (!answer || Object.keys(answer).length !== 0) ++wrong; });
+  document.title = 'done:' + JSON.stringify({ answered: answers.length + empty.length, wrong: wrong });
 })().catch(function (e) { document.title = 'done:' + JSON.stringify({ error: String(e) }); });
 </script>)html";
 
@@ -558,8 +574,8 @@ TEST(GtkBridge, OneHundredThousandCallsAtOnceAreEachAnsweredOnceWithTheirOwnAnsw
   auto [code, build_error, report] =
       run_page(echoes, "many.html", kManyPage, std::chrono::seconds(100), std::chrono::seconds(110));
   ASSERT_EQ(code, 0) << build_error;
-  EXPECT_EQ(report, (json{{"answered", 100000}, {"wrong", 0}}));
-  EXPECT_EQ(echoes, 50000);
+  EXPECT_EQ(report, (json{{"answered", 120000}, {"wrong", 0}}));
+  EXPECT_EQ(echoes, 70000);
 }
 
 // Drag regions, pressed as the toolkit reports presses to the page (event.detail counts the presses of
@@ -579,6 +595,7 @@ document.title = 'ready';
 struct SentNames {
   std::mutex mutex;
   std::vector<std::string> names;
+  std::vector<std::string> numbered;  // the names of the table, in order: what a call's number names
 
   std::vector<std::string> take() {
     std::lock_guard lock(mutex);
@@ -588,6 +605,12 @@ struct SentNames {
     auto* self = static_cast<SentNames*>(data);
     if (count < 2) return TRUE;
     auto* value = static_cast<JSCValue*>(g_value_get_object(&values[1]));
+    if (value && jsc_value_is_number(value)) {
+      const auto number = static_cast<std::size_t>(jsc_value_to_double(value));
+      std::lock_guard lock(self->mutex);
+      self->names.push_back(number < self->numbered.size() ? self->numbered[number] : "?");
+      return TRUE;
+    }
     if (!value || !jsc_value_is_string(value)) return TRUE;
     gchar* raw = jsc_value_to_string(value);
     std::string text = raw ? raw : "";
@@ -606,7 +629,7 @@ TEST(GtkBridge, DragRegionsAskForADragOnASinglePressAndTheMaximizeToggleOnADoubl
   // As in the application's table: the toggle is admitted, the drag is not.
   run.context.access_table = test::table_admitting({"plugin:window|internal_toggle_maximize"}, {}, {"main"});
   run.builder.setup(test::opening({{.label = "main", .address = WindowAddress::app("drag.html")}}));
-  SentNames sent;
+  SentNames sent{.numbered = {"plugin:window|internal_toggle_maximize"}};
   gpointer manager_class = g_type_class_ref(WEBKIT_TYPE_USER_CONTENT_MANAGER);
   guint signal = g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
   gulong hook = g_signal_add_emission_hook(signal, 0, SentNames::record, &sent, nullptr);

@@ -29,15 +29,19 @@ TEST(TextMarks, FillsEveryGivenMarkOnceAndLeavesTheRestAlone) {
 TEST(TextMarks, TheFrameworkScriptsAreEmbeddedWhole) {
   EXPECT_TRUE(global_api_script().starts_with("(function () {\n  'use strict';"));
   EXPECT_TRUE(global_api_script().ends_with("})();\n"));
-  const std::string internals = channel::internals_script("k\"1");
+  const std::string internals = channel::internals_script("k\"1", {"a", "b|c"});
   EXPECT_NE(internals.find("var NAME = \"__ZV_FW_INTERNALS__\";"), std::string::npos);
   EXPECT_NE(internals.find(R"(var KEY = "k\"1";)"), std::string::npos);
   EXPECT_NE(internals.find(R"(var handler = messageHandlers && messageHandlers["zvfw"];)"),
             std::string::npos);
+  EXPECT_NE(internals.find(R"(var numbered = messageHandlers["zvfw_k\"1"];)"), std::string::npos);
+  EXPECT_NE(internals.find(R"(["a","b|c"].forEach()"), std::string::npos);
   for (const std::string& script : {std::string(global_api_script()), internals}) {
     EXPECT_EQ(script.find("@NAME@"), std::string::npos);
     EXPECT_EQ(script.find("@KEY@"), std::string::npos);
     EXPECT_EQ(script.find("@HANDLER@"), std::string::npos);
+    EXPECT_EQ(script.find("@NUMBERED_HANDLER@"), std::string::npos);
+    EXPECT_EQ(script.find("@NUMBERED@"), std::string::npos);
   }
   // An event's payload is written in whole, never searched for marks.
   EXPECT_EQ(page_event_script("zelvi://e", nlohmann::json{{"a", "@PAYLOAD@ \u00e9"}}),
