@@ -290,8 +290,10 @@ TEST(OpenWindow, OpensFurtherWindowsOnThePanelHostAndBringsAnOpenLabelForward) {
   EXPECT_FALSE(run.x().wait_for_window("Not used", 1s));
 
   steps.release();
-  const auto last = reports_of(run, "open", 4);
+  auto last = reports_of(run, "open", 4);
   ASSERT_EQ(last.size(), 4u) << run.log();
+  // The last two are sent one right after the other, and either may reach the server first.
+  std::sort(last.begin(), last.end(), [](const json& a, const json& b) { return a["i"] < b["i"]; });
   EXPECT_EQ(last[2]["answer"],
             (json{{"http://app.zelvi.localhost/app/velto/game", "zelvi_open_window: foreign host refused"},
                   {"https://play.zelvi.localhost/app/velto/game", "zelvi_open_window: foreign host refused"},
