@@ -3,7 +3,7 @@
 // dispatcher, and the panel page of the app host in the window "main", so that the own-page check
 // admits every call. The baseline is a bare WebKitGTK script-message round trip with a reply, registered
 // on the same web view's user content manager and timed in the same run. The kinds of round trip take
-// turns in short blocks, each round starting with the next kind, so that whatever else the machine does
+// turns in short blocks, in a balanced order from round to round, so that whatever else the machine does
 // (and whatever garbage one kind leaves for the next) falls on all of them alike; each rate is its calls
 // over the sum of its blocks. Prints the rates, where a call's time goes, and the ratio: the median, over
 // the rounds, of the two kinds' ratio within one round. Blocks of one round run a few milliseconds apart,
@@ -121,12 +121,18 @@ async function runBench() {
     blocks[name] = [];
     for (var w = 0; w < %WARMUP%; ++w) await timeBlock(legs[name]);  // warm-up
   }
-  // Each round starts one kind later than the one before, so that no kind always follows the same
-  // other (and pays for the garbage that one leaves, say).
-  var names = Object.keys(legs);
+  // The rounds take the kinds in the orders of a balanced Latin square (its rows, then for an odd count
+  // the rows backwards): over each pass every kind comes first as often as any other and follows each
+  // other kind equally often, so that none always pays for the garbage that one other leaves, say.
+  var names = Object.keys(legs), n = names.length, firstRow = [];
+  for (var k = 0; k < n; ++k) firstRow.push(k % 2 ? (k + 1) / 2 : (n - k / 2) % n);
+  function kindAt(r, k) {
+    var backwards = n % 2 === 1 && Math.floor(r / n) % 2 === 1;
+    return names[(firstRow[backwards ? n - 1 - k : k] + r) % n];
+  }
   for (var r = 0; r < %ROUNDS%; ++r) {
-    for (var k = 0; k < names.length; ++k) {
-      var name = names[(r + k) % names.length];
+    for (var k = 0; k < n; ++k) {
+      var name = kindAt(r, k);
       var block = await timeBlock(legs[name]);
       spent[name] += block;
       blocks[name].push(block);
