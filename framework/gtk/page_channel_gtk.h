@@ -1,8 +1,7 @@
 #pragma once
-// The page channel in WebKit: the script-message handler through which the framework's internals of a top
-// frame reach the native side. See framework/bridge/page_channel.h for the protocol.
+// The page channel in WebKit: the two script-message handlers through which the framework's internals of a
+// top frame reach the native side. See framework/bridge/page_channel.h for the protocol.
 #include <string>
-#include <string_view>
 
 #include <webkit2/webkit2.h>
 
