@@ -29,15 +29,14 @@ std::string_view take_string(std::string_view& text) {
   return {};
 }
 
-// Printable ASCII without escapes: a JSON string's inner text that reads as itself.
-bool is_plain(std::string_view inner) {
-  for (char c : inner) {
-    if (c < 0x20 || c > 0x7e || c == '\\') return false;
+}  // namespace
+
+bool is_plain_text(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::optional<CallMessage> read_call_message(std::string_view text, std::string_view key) {
   // <key>["<name>",0,<JSON arguments>]   or   <key>["<name>",1,"<base64>"]
@@ -47,7 +46,7 @@ std::optional<CallMessage> read_call_message(std::string_view text, std::string_
   std::string_view quoted = take_string(text);
   if (quoted.empty()) return std::nullopt;
   CallMessage call;
-  if (std::string_view inner = quoted.substr(1, quoted.size() - 2); is_plain(inner)) {
+  if (std::string_view inner = quoted.substr(1, quoted.size() - 2); is_plain_text(inner)) {
     call.name = inner;  // names are plain text: nothing to decode
   } else {
     auto name = read_bounded_json(quoted);

@@ -15,6 +15,10 @@ struct CallMessage {
   std::string_view payload;
 };
 
+// Printable ASCII without quote or backslash: text that a JSON string holds as itself, with nothing to
+// decode or escape.
+bool is_plain_text(std::string_view text);
+
 // Nothing when the text is not in the relay's form or does not carry `key`.
 std::optional<CallMessage> read_call_message(std::string_view text, std::string_view key);
 

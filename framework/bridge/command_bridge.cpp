@@ -24,14 +24,6 @@ constexpr std::size_t kMaxKnownPages = 64;
 constexpr std::size_t kMaxKnownNames = 256;  // per page
 constexpr std::size_t kMaxKeptNameLength = 128;
 
-// Printable ASCII without quote or backslash: a name that a JSON text and a page's string hold as itself.
-bool is_plain_name(std::string_view name) {
-  for (char c : name) {
-    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
-  }
-  return !name.empty();
-}
-
 // The caller's origin, from the page's address at the moment of the call: the framework's own local
 // pages, or any other address in full. An address that does not parse is no origin at all.
 std::optional<acl::CallerOrigin> origin_of(std::string_view address) {
@@ -48,7 +40,7 @@ CommandBridge::CommandBridge(const Context& context, InvokeHandler handler,
                              std::vector<std::unique_ptr<Module>> modules)
     : context_(context), handler_(std::move(handler)), modules_(std::move(modules)), key_(make_invoke_key()) {
   for (const auto& [name, grants] : context_.access_table.allowed_commands) {
-    if (is_plain_name(name) && name != channel::kFetchChannelCommand) numbered_.push_back(name);
+    if (channel::is_plain_text(name) && name != channel::kFetchChannelCommand) numbered_.push_back(name);
   }
 }
 
